@@ -17,6 +17,9 @@ namespace quorvane::bench {
 
 class QuietPicker : public QuietStore {
 public:
+    QuietPicker() = default;
+    explicit QuietPicker(const Options& options) : QuietStore(options) {}
+
     void makePicker()
     {
         front.setFrontmost(

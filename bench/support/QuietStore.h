@@ -36,10 +36,17 @@ public:
         bool delayedSaves = false;
         // Settings in place before the store first reads them.
         std::function<void(UserDefaults&)> presets;
+        // Settings kept in a file in `dir`, written as the program writes
+        // them, instead of in memory only.
+        bool settingsFile = false;
     };
 
     QuietStore() : QuietStore(Options{}) {}
-    explicit QuietStore(const Options& options) : store(services(options)) {}
+    explicit QuietStore(const Options& options)
+        : defaults(options.settingsFile ? dir.filePath(QStringLiteral("settings.json")) : QString())
+        , store(services(options))
+    {
+    }
 
     // A file of `size` bytes in `dir`, made in a moment (sparse); empty
     // when it could not be made.

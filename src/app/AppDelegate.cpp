@@ -166,6 +166,9 @@ void AppDelegate::completePendingWrites()
         BoardStore::shared().drain();
     for (const auto& write : std::as_const(m_pendingWrites))
         write();
+    // Last: what the writes above changed in the settings is on disk too.
+    if (m_services.defaults)
+        m_services.defaults->flush();
 }
 
 void AppDelegate::quitFromMenu()

@@ -26,7 +26,7 @@ public:
     // The id of the pin, item or snippet.
     QUuid rowId() const;
     // The text a row shows: the pin's text, the item's preview, the
-    // snippet's title (its text when untitled).
+    // snippet's title (the start of its text when untitled).
     QString displayText() const;
 
     const QuickPin* pin() const { return std::get_if<QuickPin>(&m_payload); }

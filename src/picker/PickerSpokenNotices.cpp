@@ -6,13 +6,16 @@ namespace quorvane {
 
 namespace {
 
-// Enough of the row's words to know it by, on one line.
+// Enough of the row's words to know it by, on one line. Only the start of
+// a long text is read (with room for the blanks simplifying takes out): a
+// row's text may run to megabytes.
 QString phrase(const QString& words)
 {
     constexpr int shortLength = 40;
-    QString line = words.simplified();
+    constexpr qsizetype readLength = 4096;
+    const QString line = QStringView(words).left(readLength).toString().simplified();
     const QString cut = PerceivedText::left(line, shortLength);
-    return cut.size() < line.size() ? cut + QChar(0x2026) : line;
+    return cut.size() < line.size() || words.size() > readLength ? cut + QChar(0x2026) : line;
 }
 
 QString quoted(const QString& words)

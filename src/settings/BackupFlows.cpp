@@ -287,19 +287,28 @@ void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const 
                     pending->notSaved = error;
             });
         pending->summary = store->mergeImportedHistory(backup, oneDone);
-        // Pins and snippets go to the settings file, written at once.
-        if (pending->summary.pinsAdded + pending->summary.snippetsAdded > 0 && m_services.defaults
-            && m_services.defaults->lastWriteError() && !pending->notSaved)
-            pending->notSaved = m_services.defaults->lastWriteError();
+        // Pins and snippets go to the settings file, written on its own
+        // thread: its outcome is known once the wait below is over.
+        UserDefaults* settings =
+            pending->summary.pinsAdded + pending->summary.snippetsAdded > 0 ? m_services.defaults : nullptr;
         // The save the merge started is told of, as a failure, on this
         // thread before the wait's end is.
         auto* saved = new QFutureWatcher<void>(this);
-        connect(saved, &QFutureWatcherBase::finished, this, [saved, failed, oneDone] {
+        connect(saved, &QFutureWatcherBase::finished, this, [saved, failed, oneDone, pending, settings] {
             saved->deleteLater();
             QObject::disconnect(failed);
+            if (settings) {
+                settings->flush(); // written already: only tells the outcome
+                if (settings->lastWriteError() && !pending->notSaved)
+                    pending->notSaved = settings->lastWriteError();
+            }
             oneDone();
         });
-        m_historyWritten = QtConcurrent::run([store] { store->waitForHistoryWrites(); });
+        m_historyWritten = QtConcurrent::run([store, settings] {
+            store->waitForHistoryWrites();
+            if (settings)
+                settings->waitForWrites();
+        });
         saved->setFuture(m_historyWritten);
         pending->settings.maxRemember = m_services.store->settings().maxRemember;
         pending->settings.retentionPeriod = m_services.store->settings().retentionPeriod;

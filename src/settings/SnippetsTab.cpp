@@ -14,7 +14,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QHash>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -106,29 +105,46 @@ private:
     QPoint m_pressAt;
 };
 
-// One line of a row, cut with an ellipsis where the row ends.
+// One line of a row, cut with an ellipsis where the row ends. Only the
+// line's first few hundred characters are kept, and laid out: more never
+// fit in a row, and a snippet may be one line of megabytes.
 class ElidedLine : public ThemedLabel {
 public:
+    static constexpr qsizetype keptCharacters = 300;
+
     ElidedLine(const QString& text, const QFont& font, ThemeColor color, QWidget* parent)
-        : ThemedLabel(QString(), font, color, parent), m_full(text.section(QLatin1Char('\n'), 0, 0))
+        : ThemedLabel(QString(), font, color, parent)
     {
+        const QStringView head = QStringView(text).left(keptCharacters + 1);
+        const qsizetype lineEnd = head.indexOf(QLatin1Char('\n'));
+        if (lineEnd >= 0) {
+            m_line = text.left(lineEnd);
+        } else if (text.size() > keptCharacters) {
+            qsizetype cut = keptCharacters;
+            if (text.at(cut - 1).isHighSurrogate())
+                --cut;
+            // The ellipsis says the line goes on, however much of it fits.
+            m_line = text.left(cut) + QChar(0x2026);
+        } else {
+            m_line = text;
+        }
         setWordWrap(false);
         setMinimumWidth(1);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setToolTip(text.left(500));
-        setAccessibleName(m_full);
-        setText(m_full);
+        setAccessibleName(m_line);
+        setText(m_line);
     }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         ThemedLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+        setText(fontMetrics().elidedText(m_line, Qt::ElideRight, width()));
     }
 
 private:
-    QString m_full;
+    QString m_line;
 };
 
 QWidget* snippetRow(const PinnedSnippet& snippet, int index, bool highlighted, SnippetListView* list)
@@ -170,84 +186,51 @@ QWidget* snippetRow(const PinnedSnippet& snippet, int index, bool highlighted, S
 
 // --- SnippetListView ---------------------------------------------------------
 
-SnippetListView::SnippetListView(QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
+SnippetListView::SnippetListView(QWidget* parent) : WindowedRows(parent)
 {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(4);
+    // Every row is as tall as one with a handle, two one-line labels and
+    // its two buttons.
+    QWidget* sample = snippetRow(PinnedSnippet(), 0, false, this);
+    setRowHeight(sample->sizeHint().height());
+    delete sample;
     setAcceptDrops(true);
 }
 
 void SnippetListView::setSnippets(const QList<PinnedSnippet>& snippets, const std::optional<QUuid>& highlighted)
 {
-    // A row stays while its snippet reads as it did, wherever it moved: a
-    // change costs the rows of the snippets it changed. Rows are kept per
-    // identifier in a list, so that two snippets under one identifier each
-    // keep a row of their own.
-    QHash<QUuid, QList<std::pair<QWidget*, PinnedSnippet>>> built;
-    for (int i = 0; i < m_rows.size(); ++i)
-        built[m_shown.at(i).id].append({m_rows.at(i), m_shown.at(i)});
-    QList<QWidget*> rows;
-    for (int i = 0; i < snippets.size(); ++i) {
-        const PinnedSnippet& snippet = snippets.at(i);
-        const bool isHighlighted = highlighted == snippet.id;
-        QList<std::pair<QWidget*, PinnedSnippet>>& same = built[snippet.id];
-        const auto old = std::find_if(same.begin(), same.end(), [&](const auto& shown) {
-            return shown.second.title == snippet.title && shown.second.content == snippet.content;
-        });
-        if (old != same.end()) {
-            QWidget* row = old->first;
-            same.erase(old);
-            static_cast<RoundedPanel*>(row)->setFill(isHighlighted ? &Theme::glassRowSelected : &Theme::glassBadgeFill);
-            for (QObject* child : row->children())
-                if (auto* handle = dynamic_cast<DragHandle*>(child))
-                    handle->setIndex(i);
-            rows.append(row);
-            continue;
-        }
-        rows.append(snippetRow(snippet, i, isHighlighted, this));
-    }
-    // Later: the change may run inside a click of one of the rows that go.
-    for (const auto& same : std::as_const(built))
-        for (const auto& [row, snippet] : same) {
-            m_layout->removeWidget(row);
-            row->hide();
-            row->deleteLater();
-        }
-    for (QWidget* row : std::as_const(rows))
-        m_layout->removeWidget(row);
-    for (QWidget* row : std::as_const(rows)) {
-        m_layout->addWidget(row);
-        row->show();
-    }
-    if (rows != m_rows && rows.size() > 1) {
-        // New rows were made after the kept ones, and a reorder moves kept
-        // rows: the Tab order goes through the rows as they show.
-        QWidget* previous = nullptr;
-        for (QWidget* row : std::as_const(rows))
-            for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) {
-                if (!(button->focusPolicy() & Qt::TabFocus))
-                    continue;
-                if (previous)
-                    QWidget::setTabOrder(previous, button);
-                previous = button;
-            }
-    }
-    m_rows = rows;
+    // A row stays while its snippet reads as it did: a change costs the
+    // rows of the snippets it changed, and those of the snippets it moved.
+    const auto [head, tail] = sharedEnds(m_shown, snippets, [](const PinnedSnippet& a, const PinnedSnippet& b) {
+        return a.id == b.id && a.title == b.title && a.content == b.content;
+    });
+    const int oldCount = int(m_shown.size());
     m_shown = snippets;
+    m_highlighted = highlighted;
+    entriesChanged(oldCount, int(m_shown.size()), head, tail);
+    for (const auto& [position, row] : rowsInOrder())
+        static_cast<RoundedPanel*>(row)->setFill(m_highlighted == m_shown.at(position).id ? &Theme::glassRowSelected
+                                                                                          : &Theme::glassBadgeFill);
 }
 
-int SnippetListView::rowCount() const { return int(m_rows.size()); }
+QWidget* SnippetListView::makeRow(int position)
+{
+    const PinnedSnippet& snippet = m_shown.at(position);
+    return snippetRow(snippet, position, m_highlighted == snippet.id, this);
+}
 
-QWidget* SnippetListView::row(int index) const { return m_rows.value(index); }
+void SnippetListView::rowMoved(QWidget* row, int position)
+{
+    for (QObject* child : row->children())
+        if (auto* handle = dynamic_cast<DragHandle*>(child))
+            handle->setIndex(position);
+}
 
 int SnippetListView::dropDestination(const QPoint& pos) const
 {
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const QRect frame = m_rows[i]->geometry();
-        if (pos.y() < frame.center().y())
-            return i;
-    }
-    return int(m_rows.size());
+    // Row i spans from i pitches down for a row's height.
+    if (count() == 0 || pos.y() < rowHeight() / 2)
+        return 0;
+    return std::min(count(), (pos.y() - rowHeight() / 2) / rowPitch() + 1);
 }
 
 void SnippetListView::dragEnterEvent(QDragEnterEvent* event)
@@ -279,7 +262,7 @@ void SnippetListView::dropEvent(QDropEvent* event)
         return;
     bool ok = false;
     const int from = event->mimeData()->data(mimeType()).toInt(&ok);
-    if (!ok || from < 0 || from >= m_rows.size())
+    if (!ok || from < 0 || from >= count())
         return;
     event->acceptProposedAction();
     Q_EMIT moveRequested(from, dropDestination(event->position().toPoint()));
@@ -287,11 +270,11 @@ void SnippetListView::dropEvent(QDropEvent* event)
 
 void SnippetListView::paintEvent(QPaintEvent*)
 {
-    if (m_dropIndicator < 0 || m_rows.isEmpty())
+    if (m_dropIndicator < 0 || count() == 0)
         return;
     QPainter painter(this);
-    const int y = m_dropIndicator < m_rows.size() ? m_rows[m_dropIndicator]->geometry().top() - 2
-                                                  : m_rows.last()->geometry().bottom() + 2;
+    const int y = m_dropIndicator < count() ? m_dropIndicator * rowPitch() - 2
+                                            : (count() - 1) * rowPitch() + rowHeight() + 2;
     painter.fillRect(QRect(0, y - 1, width(), 2), Theme::accent());
 }
 

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsServices.h"
 #include "settings/SnippetEditorState.h"
+#include "settings/WindowedRows.h"
 #include "ui/CutLinesTextEdit.h"
 
 #include <QUuid>
@@ -9,7 +10,6 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-class QVBoxLayout;
 
 namespace quorvane {
 
@@ -77,15 +77,21 @@ private:
     bool m_loadingEditor = false;
 };
 
-// The snippet rows, reordered by dragging a row by its handle.
-class SnippetListView : public QWidget {
+// The snippet rows, reordered by dragging a row by its handle. A library
+// of thousands costs what its rows in view cost, and a change what it
+// changed.
+class SnippetListView : public WindowedRows {
     Q_OBJECT
 public:
     explicit SnippetListView(QWidget* parent = nullptr);
 
+    // Rows of snippets that read as they did stay (moved to their new
+    // place); only the snippets that came, went or changed make or lose a
+    // row.
     void setSnippets(const QList<PinnedSnippet>& snippets, const std::optional<QUuid>& highlighted);
-    int rowCount() const;
-    QWidget* row(int index) const;
+    int rowCount() const { return count(); }
+    // The row of the snippet at `index`, when it is made.
+    QWidget* row(int index) const { return rowAt(index); }
     // Where a drop at `pos` puts the dragged row: before the row under the
     // pointer's upper half, after it in its lower half.
     int dropDestination(const QPoint& pos) const;
@@ -98,6 +104,8 @@ Q_SIGNALS:
     void moveRequested(int from, int destination);
 
 protected:
+    QWidget* makeRow(int position) override;
+    void rowMoved(QWidget* row, int position) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -105,9 +113,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QVBoxLayout* m_layout;
-    QList<QWidget*> m_rows;
     QList<PinnedSnippet> m_shown; // the snippets the rows show, in order
+    std::optional<QUuid> m_highlighted;
     int m_dropIndicator = -1;
 };
 

@@ -4,7 +4,7 @@
 #include "store/HistoryIndex.h"
 #include "store/PerceivedText.h"
 
-#include <QJsonArray>
+#include <algorithm>
 #include <optional>
 
 namespace quorvane {
@@ -31,10 +31,7 @@ void QuickPinList::load() { set(withUniqueIds(m_stored.read<QuickPin>(&QuickPin:
 
 void QuickPinList::save()
 {
-    QJsonArray array;
-    for (const QuickPin& pin : m_entries)
-        array.append(pin.toJson());
-    m_stored.write(array);
+    m_stored.write(m_entries, [](const QuickPin& pin) { return pin.toJson(); });
 }
 
 QuickPinList::TextKey QuickPinList::keyOf(const QString& text)

@@ -2,7 +2,6 @@
 
 #include "platform/Clock.h"
 
-#include <QJsonArray>
 #include <algorithm>
 
 namespace quorvane {
@@ -22,14 +21,34 @@ void SnippetLibrary::load()
 void SnippetLibrary::save()
 {
     QList<PinnedSnippet> snippets = m_entries;
-    QJsonArray array;
-    for (qsizetype i = 0; i < snippets.size(); ++i) {
-        snippets[i].sortOrder = i;
-        array.append(snippets[i].toJson());
-    }
-    if (snippets != m_entries)
+    if (renumbered(snippets))
         set(snippets);
-    m_stored.write(array);
+    write();
+}
+
+bool SnippetLibrary::renumbered(QList<PinnedSnippet>& snippets)
+{
+    bool changed = false;
+    for (qsizetype i = 0; i < snippets.size(); ++i) {
+        if (std::as_const(snippets)[i].sortOrder != i) {
+            snippets[i].sortOrder = i;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void SnippetLibrary::write()
+{
+    m_stored.write(m_entries, [](const PinnedSnippet& snippet) { return snippet.toJson(); });
+}
+
+void SnippetLibrary::commit(QList<PinnedSnippet> snippets)
+{
+    // Renumbered before it is shown: one change, told once.
+    renumbered(snippets);
+    set(snippets);
+    write();
 }
 
 void SnippetLibrary::add(const QString& title, const QString& content, const std::optional<BoardAccentColor>& color)
@@ -43,8 +62,7 @@ void SnippetLibrary::add(const QString& title, const QString& content, const std
     snippet.color = color;
     QList<PinnedSnippet> snippets = m_entries;
     snippets.append(snippet);
-    set(snippets);
-    save();
+    commit(snippets);
 }
 
 template <typename Change>
@@ -55,8 +73,7 @@ void SnippetLibrary::changeOne(const QUuid& id, Change change)
             continue;
         QList<PinnedSnippet> snippets = m_entries;
         change(snippets[i]);
-        set(snippets);
-        save();
+        commit(snippets);
         return;
     }
 }
@@ -87,8 +104,7 @@ void SnippetLibrary::remove(const QUuid& id)
     QList<PinnedSnippet> snippets = m_entries;
     if (snippets.removeIf([&](const PinnedSnippet& s) { return s.id == id; }) == 0)
         return;
-    set(snippets);
-    save();
+    commit(snippets);
 }
 
 void SnippetLibrary::move(const QList<int>& offsets, int destination)
@@ -112,8 +128,7 @@ void SnippetLibrary::move(const QList<int>& offsets, int destination)
     const qsizetype at = destination - before;
     for (qsizetype i = 0; i < moved.size(); ++i)
         rest.insert(at + i, moved[i]);
-    set(rest);
-    save();
+    commit(rest);
 }
 
 QList<PinnedSnippet> SnippetLibrary::displayed(bool byUsage) const

@@ -43,6 +43,11 @@ private:
     // Applies `change` to the snippet with this id, if there is one, and saves.
     template <typename Change>
     void changeOne(const QUuid& id, Change change);
+    // Shows `snippets`, renumbered, and writes them.
+    void commit(QList<PinnedSnippet> snippets);
+    void write();
+    // Sets sortOrder to the list positions; true when one changed.
+    static bool renumbered(QList<PinnedSnippet>& snippets);
 };
 
 } // namespace quorvane

@@ -59,9 +59,11 @@ QString StoredJsonList::keepAside(const QString& reason)
     return target;
 }
 
-void StoredJsonList::write(const QJsonArray& array)
+void StoredJsonList::writeLater(std::function<QJsonArray()> array)
 {
-    m_defaults.set(m_key, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    m_defaults.setData(m_key, [array = std::move(array)] {
+        return QJsonDocument(array()).toJson(QJsonDocument::Compact);
+    });
 }
 
 } // namespace quorvane

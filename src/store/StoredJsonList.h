@@ -12,7 +12,10 @@ namespace quorvane {
 class UserDefaults;
 
 // A list that the store keeps in the settings as one data value holding
-// UTF-8 JSON text: an array with one element per entry.
+// UTF-8 JSON text: an array with one element per entry. A change hands the
+// entries over as they are (a shared copy); the settings' writer encodes
+// them on its thread, so that a change to a long list, or to one holding
+// megabytes, costs the caller nothing it would wait for.
 //
 // Reading is tolerant per element: an element that does not decode is
 // dropped and counted. Reading never costs the user the stored value
@@ -49,13 +52,24 @@ public:
         return result;
     }
 
-    // Replaces the stored value with `array`.
-    void write(const QJsonArray& array);
+    // Replaces the stored value with `entries`, each given by `toJson`,
+    // which runs later, on any thread.
+    template <typename T, typename ToJson>
+    void write(const QList<T>& entries, ToJson toJson)
+    {
+        writeLater([entries, toJson] {
+            QJsonArray array;
+            for (const T& entry : entries)
+                array.append(toJson(entry));
+            return array;
+        });
+    }
 
     // The key under which an unreadable value of `key` is kept first.
     static QString asideKey(const QString& key) { return key + QStringLiteral(".unreadable"); }
 
 private:
+    void writeLater(std::function<QJsonArray()> array);
     std::optional<QJsonArray> readArray();
     void reportDropped(int loaded, int dropped);
     QString keepAside(const QString& reason);

@@ -38,6 +38,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 #include <QMenu>
 #include <QSignalSpy>
@@ -224,6 +226,7 @@ TEST_F(AppDelegateTest, StoredFileProblemsAreToldFromTheTrayOncePerKind)
             store->saveClipboardHistory();
             store->waitForHistoryWrites();
             fileSettings.set(QStringLiteral("filler"), QStringLiteral("y").repeated(2000 + i));
+            fileSettings.waitForWrites(); // within the limit
         }
     }
     ASSERT_TRUE(test::waitUntil([&] { return trayNotices.size() == 4; }));
@@ -233,6 +236,35 @@ TEST_F(AppDelegateTest, StoredFileProblemsAreToldFromTheTrayOncePerKind)
                 trayNotices[3].startsWith(QStringLiteral("Clipboard History Not Saved: ")));
     EXPECT_TRUE(trayNotices.join(QString()).contains(QStringLiteral("Settings Not Saved: ")));
     EXPECT_TRUE(notices.isEmpty()) << "no message box for these";
+}
+
+// Quitting (from the tray, or at the session's end) writes the settings'
+// last change before the program ends, and tells at once when it could
+// not: the settings are written on a thread of their own, which the end of
+// the program would otherwise cut short.
+TEST_F(AppDelegateTest, AQuitWritesTheLastChangeOfTheSettingsFirst)
+{
+    const QString settingsFile = m_dir.path() + QStringLiteral("/config/settings.json");
+    UserDefaults fileSettings(settingsFile);
+    settings = &fileSettings;
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    const auto onDisk = [&](const QString& key) {
+        QFile file(settingsFile);
+        return file.open(QIODevice::ReadOnly)
+            ? QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("values")).toObject().value(key)
+            : QJsonValue();
+    };
+
+    fileSettings.set(QStringLiteral("pickerLastTab"), QStringLiteral("snippets"));
+    delegate->completePendingWrites();
+    EXPECT_EQ(onDisk(QStringLiteral("pickerLastTab")).toObject().value(QStringLiteral("string")).toString(),
+              QStringLiteral("snippets"));
+
+    test::FileSizeLimit limit(1024);
+    fileSettings.set(QStringLiteral("filler"), QStringLiteral("y").repeated(4000));
+    delegate->completePendingWrites();
+    EXPECT_TRUE(fileSettings.lastWriteError());
 }
 
 TEST_F(AppDelegateTest, ChangedBuildRelaunchesOnceAfterThisProcessEnds)

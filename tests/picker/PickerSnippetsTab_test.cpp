@@ -12,6 +12,7 @@
 #include "ui/DragNoticeWindow.h"
 #include "ui/Toast.h"
 #include "picker/PickerDragOut.h"
+#include "picker/PickerSpokenNotices.h"
 #include "picker/state/PickerNavState.h"
 #include "picker/rows/InlineSnippetAddForm.h"
 #include "ui/AppNotifications.h"
@@ -52,6 +53,25 @@ TEST(InlineSnippetAddFormRule, SavesTrimmedTextsAndNamesAnUnnamedSnippetAfterIts
     };
     for (const auto& c : cases)
         EXPECT_EQ(InlineSnippetAddForm::saved(c.name, c.content), c.saved) << c.what;
+}
+
+// An untitled snippet of one line of megabytes is known by its start: the
+// text its row gives a screen reader, and the notice of its removal.
+TEST(SnippetRowText, AnUntitledSnippetOfMegabytesIsKnownByItsStart)
+{
+    PinnedSnippet snippet;
+    snippet.id = QUuid::createUuid();
+    snippet.content = QStringLiteral("[{\"id\":1}, ").repeated(400000);
+    const NavigableRow row(snippet);
+    const QString text = row.displayText();
+    EXPECT_LE(text.size(), 501);
+    EXPECT_TRUE(text.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(snippet.content.startsWith(text.chopped(1)));
+    EXPECT_EQ(PickerSpokenNotices::removed(row),
+              QStringLiteral("Removed snippet \u201C") + snippet.content.left(40) + QStringLiteral("\u2026\u201D"));
+
+    snippet.content = QStringLiteral("short");
+    EXPECT_EQ(NavigableRow(snippet).displayText(), QStringLiteral("short"));
 }
 
 // Save follows the content while the user types into a long text, and a

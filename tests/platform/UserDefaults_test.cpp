@@ -1,18 +1,29 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AppPaths.h"
+#include "EndsWithTest.h"
 #include "FullDisk.h"
+#include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <limits>
+#include <mutex>
 #include <unistd.h>
 
 using namespace quorvane;
@@ -44,9 +55,108 @@ protected:
         return QDir(dir()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
+    QString valuesDir() const { return m_dir.path() + QStringLiteral("/settings.values"); }
+    QStringList valueFiles() const
+    {
+        return QDir(valuesDir()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
 private:
     QTemporaryDir m_dir;
 };
+
+// What the settings' writing did, where, as its work watch tells it; it can
+// hold the writer at the start of its first file until let go.
+class WorkLog {
+public:
+    struct Entry {
+        SettingsWork work;
+        QString name;
+        bool onCallersThread;
+    };
+
+    explicit WorkLog(UserDefaults& defaults, bool hold = false) : m_defaults(defaults), m_held(hold)
+    {
+        defaults.setWorkWatch([this, caller = QThread::currentThread()](SettingsWork work, const QString& name) {
+            std::unique_lock lock(m_mutex);
+            m_entries.append({work, name, QThread::currentThread() == caller});
+            if (work != SettingsWork::writingFile || !m_held)
+                return;
+            m_holding = true;
+            m_changed.notify_all();
+            // Generous, and a fault shows as a failed wait, not a hang.
+            m_heldOut = !m_changed.wait_for(lock, std::chrono::milliseconds(test::patienceMs), [this] { return !m_held; });
+            m_holding = false;
+        });
+    }
+
+    ~WorkLog()
+    {
+        letGo();
+        m_defaults.flush();
+        m_defaults.setWorkWatch({});
+    }
+    WorkLog(const WorkLog&) = delete;
+    WorkLog& operator=(const WorkLog&) = delete;
+
+    // Waits until the writer is held in a file.
+    bool waitUntilHolding()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(test::patienceMs), [this] { return m_holding; });
+    }
+    void letGo()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = false;
+        m_changed.notify_all();
+    }
+
+    QList<Entry> entries() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_entries;
+    }
+    QStringList filesWritten() const
+    {
+        QStringList names;
+        for (const Entry& e : entries())
+            if (e.work == SettingsWork::writingFile)
+                names << e.name;
+        return names;
+    }
+    bool anyOnCallersThread() const
+    {
+        const QList<Entry> all = entries();
+        return std::any_of(all.cbegin(), all.cend(), [](const Entry& e) { return e.onCallersThread; });
+    }
+    bool heldOut() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_heldOut;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries.clear();
+    }
+
+private:
+    UserDefaults& m_defaults;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QList<Entry> m_entries;
+    bool m_held;
+    bool m_holding = false;
+    bool m_heldOut = false;
+};
+
+QByteArray longBytes(qsizetype size, char fill)
+{
+    QByteArray bytes(size, fill);
+    bytes[0] = '\0'; // not text
+    return bytes;
+}
 
 } // namespace
 
@@ -227,6 +337,7 @@ TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideAndReported)
 
         // New settings go to a fresh file; the moved copy stays as it was.
         d.set(QStringLiteral("maxRemember"), 10);
+        d.flush();
         EXPECT_EQ(UserDefaults(path()).integerValue(QStringLiteral("maxRemember")), 10);
         EXPECT_EQ(readAll(aside), content);
         QFile::remove(path());
@@ -279,6 +390,7 @@ TEST_F(UserDefaultsTest, WritesAtomicallyIntoAPrivateFile)
     EXPECT_FALSE(d.loadProblem()); // a missing file is no problem
     for (int i = 0; i < 20; ++i)
         d.set(QStringLiteral("n"), i);
+    d.flush();
 
     EXPECT_EQ(QDir(QFileInfo(nested).path())
                   .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -291,6 +403,7 @@ TEST_F(UserDefaultsTest, WritesAtomicallyIntoAPrivateFile)
 
     // Several values at once, and readable text on disk.
     d.setValues({{QStringLiteral("a"), true}, {QStringLiteral("b"), QStringLiteral("x")}});
+    d.flush();
     const QByteArray text = readAll(nested);
     EXPECT_TRUE(text.contains(R"("a": {)")) << text.constData();
     EXPECT_TRUE(text.contains(R"("bool": true)")) << text.constData();
@@ -327,6 +440,7 @@ TEST_F(UserDefaultsTest, FailedWriteIsReportedAndTheFileKeepsItsValues)
 {
     UserDefaults d(path());
     d.set(QStringLiteral("kept"), QStringLiteral("old"));
+    d.flush();
     ASSERT_FALSE(d.lastWriteError());
     const QByteArray before = readAll(path());
 
@@ -335,6 +449,7 @@ TEST_F(UserDefaultsTest, FailedWriteIsReportedAndTheFileKeepsItsValues)
     {
         test::FileSizeLimit limit(64);
         d.set(QStringLiteral("kept"), QStringLiteral("new"));
+        d.flush();
     }
     ASSERT_EQ(failures.size(), 1);
     EXPECT_FALSE(failures.first().isEmpty());
@@ -343,6 +458,7 @@ TEST_F(UserDefaultsTest, FailedWriteIsReportedAndTheFileKeepsItsValues)
     EXPECT_EQ(readAll(path()), before);
 
     d.set(QStringLiteral("other"), true);
+    d.flush();
     EXPECT_FALSE(d.lastWriteError());
     EXPECT_EQ(UserDefaults(path()).stringValue(QStringLiteral("kept")), QStringLiteral("new"));
 }
@@ -354,4 +470,311 @@ TEST_F(UserDefaultsTest, SettingsOthersCouldReadBecomePrivateAtLoad)
     UserDefaults reloaded(path());
     EXPECT_EQ(reloaded.boolValue(QStringLiteral("a")), true);
     EXPECT_EQ(QFileInfo(path()).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A change is in memory at once and written on the writer's thread: the
+// caller never waits for the disk, even while a write is under way, and
+// the changes made meanwhile all go into the one write after it.
+TEST_F(UserDefaultsTest, ChangesAreWrittenOffTheCallersThreadAndThoseMadeDuringAWriteJoinTheNext)
+{
+    UserDefaults d(path());
+    WorkLog work(d, true);
+    d.set(QStringLiteral("first"), 1);
+    ASSERT_TRUE(work.waitUntilHolding());
+
+    for (int i = 0; i < 50; ++i) {
+        d.set(QStringLiteral("n"), i);
+        EXPECT_EQ(d.integerValue(QStringLiteral("n")), i);
+    }
+    d.setData(QStringLiteral("made"), [] { return QByteArrayLiteral("made later"); });
+    d.remove(QStringLiteral("first"));
+    EXPECT_FALSE(d.contains(QStringLiteral("first")));
+    work.letGo();
+    d.flush();
+
+    EXPECT_FALSE(work.heldOut());
+    EXPECT_EQ(work.filesWritten(), (QStringList{QStringLiteral("settings.json"), QStringLiteral("settings.json")}));
+    EXPECT_FALSE(work.anyOnCallersThread());
+    UserDefaults reloaded(path());
+    EXPECT_EQ(reloaded.integerValue(QStringLiteral("n")), 49);
+    EXPECT_EQ(reloaded.dataValue(QStringLiteral("made")), QByteArrayLiteral("made later"));
+    EXPECT_FALSE(reloaded.contains(QStringLiteral("first")));
+}
+
+// A data value given by its maker is made once: by the writer when no one
+// asks for it first, else by the first reader; a newer value set before it
+// was written is never made.
+TEST_F(UserDefaultsTest, AValueGivenByItsMakerIsMadeOnceByWhoeverNeedsItFirst)
+{
+    std::atomic<int> made{0};
+    UserDefaults d(path());
+    WorkLog work(d, true);
+    d.set(QStringLiteral("hold"), true);
+    ASSERT_TRUE(work.waitUntilHolding());
+    const auto maker = [&made](const char* text) {
+        return [&made, text] {
+            ++made;
+            return QByteArray(text);
+        };
+    };
+    d.setData(QStringLiteral("replaced"), maker("never"));
+    d.setData(QStringLiteral("replaced"), maker("newer"));
+    d.setData(QStringLiteral("read"), maker("asked"));
+    EXPECT_EQ(d.dataValue(QStringLiteral("read")), QByteArrayLiteral("asked"));
+    EXPECT_EQ(d.object(QStringLiteral("read")), QVariant(QByteArrayLiteral("asked")));
+    EXPECT_EQ(made, 1);
+    work.letGo();
+    d.flush();
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(UserDefaults(path()).dataValue(QStringLiteral("replaced")), QByteArrayLiteral("newer"));
+    // A plain value set over one given by its maker replaces it.
+    d.setData(QStringLiteral("read"), maker("replaced by a text"));
+    d.set(QStringLiteral("read"), QStringLiteral("plain"));
+    EXPECT_EQ(d.stringValue(QStringLiteral("read")), QStringLiteral("plain"));
+    d.flush();
+    EXPECT_EQ(UserDefaults(path()).stringValue(QStringLiteral("read")), QStringLiteral("plain"));
+}
+
+// A long value lives in a file of its own beside settings.json, named
+// there: a small change writes settings.json alone, a long value is
+// written again only when it changes, and whatever is written reads back
+// with its type.
+TEST_F(UserDefaultsTest, LongValuesLiveInFilesOfTheirOwnWrittenOnlyWhenTheyChange)
+{
+    const QByteArray library = longBytes(3 * 1024 * 1024, 'x');
+    QStringList manyWords;
+    for (int i = 0; i < 20000; ++i)
+        manyWords << QStringLiteral("org.example.tool%1").arg(i);
+    const QString longText(200000, QChar(0x00E9));
+    const QVariantList longList{manyWords, QVariant(qint64(7)), library.left(100000)};
+    {
+        UserDefaults d(path());
+        d.set(QStringLiteral("pinnedItems"), library);
+        d.set(QStringLiteral("excluded"), manyWords);
+        d.set(QStringLiteral("text"), longText);
+        d.set(QStringLiteral("list"), longList);
+        d.set(QStringLiteral("small"), 1);
+        d.flush();
+        EXPECT_LT(QFileInfo(path()).size(), 4096);
+        EXPECT_EQ(valueFiles().size(), 4) << valueFiles().join(QLatin1Char(' ')).toStdString();
+        for (const QString& name : valueFiles())
+            EXPECT_EQ(QFileInfo(valuesDir() + QLatin1Char('/') + name).permissions() & 0x7077,
+                      QFile::ReadOwner | QFile::WriteOwner) << name.toStdString();
+        EXPECT_EQ(QFileInfo(valuesDir()).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        WorkLog work(d);
+        d.set(QStringLiteral("small"), 2);
+        d.flush();
+        EXPECT_EQ(work.filesWritten(), QStringList{QStringLiteral("settings.json")});
+        work.clear();
+        d.set(QStringLiteral("pinnedItems"), library + "more");
+        d.flush();
+        ASSERT_EQ(work.filesWritten().size(), 2);
+        EXPECT_TRUE(work.filesWritten().at(0).startsWith(QStringLiteral("pinnedItems."))) << work.filesWritten().at(0).toStdString();
+        EXPECT_EQ(valueFiles().size(), 4) << "the replaced file is gone";
+    }
+    {
+        UserDefaults reloaded(path());
+        EXPECT_FALSE(reloaded.loadProblem());
+        EXPECT_TRUE(reloaded.removedLeftovers().isEmpty());
+        EXPECT_EQ(reloaded.object(QStringLiteral("pinnedItems")), QVariant(library + "more"));
+        EXPECT_EQ(reloaded.object(QStringLiteral("excluded")), QVariant(manyWords));
+        EXPECT_EQ(reloaded.object(QStringLiteral("text")), QVariant(longText));
+        EXPECT_EQ(reloaded.object(QStringLiteral("list")), QVariant(longList));
+        EXPECT_EQ(reloaded.integerValue(QStringLiteral("small")), 2);
+
+        // Short again, or gone: back in settings.json, and the files go.
+        reloaded.set(QStringLiteral("pinnedItems"), QByteArrayLiteral("[]"));
+        reloaded.remove(QStringLiteral("excluded"));
+        reloaded.remove(QStringLiteral("text"));
+        reloaded.remove(QStringLiteral("list"));
+        reloaded.flush();
+        EXPECT_TRUE(valueFiles().isEmpty()) << valueFiles().join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(UserDefaults(path()).dataValue(QStringLiteral("pinnedItems")), QByteArrayLiteral("[]"));
+}
+
+// A settings file of one document, as earlier versions wrote it, reads as
+// it is; its long values move to files of their own with the next write.
+TEST_F(UserDefaultsTest, AFileOfOneDocumentIsReadAndItsLongValuesMoveOutAtTheNextWrite)
+{
+    const QByteArray library = longBytes(200000, 'y');
+    writeRaw(QJsonDocument(QJsonObject{
+                               {QStringLiteral("version"), 1},
+                               {QStringLiteral("values"),
+                                QJsonObject{{QStringLiteral("pinnedItems"),
+                                             QJsonObject{{QStringLiteral("data"), QString::fromLatin1(library.toBase64())}}},
+                                            {QStringLiteral("maxRemember"), QJsonObject{{QStringLiteral("int"), 80}}}}}})
+                 .toJson());
+    UserDefaults d(path());
+    EXPECT_FALSE(d.loadProblem());
+    EXPECT_EQ(d.dataValue(QStringLiteral("pinnedItems")), library);
+    EXPECT_EQ(d.integerValue(QStringLiteral("maxRemember")), 80);
+    d.set(QStringLiteral("maxRemember"), 90);
+    d.flush();
+    EXPECT_EQ(valueFiles().size(), 1);
+    EXPECT_LT(QFileInfo(path()).size(), 4096);
+    const UserDefaults reloaded(path());
+    EXPECT_EQ(reloaded.dataValue(QStringLiteral("pinnedItems")), library);
+    EXPECT_EQ(reloaded.integerValue(QStringLiteral("maxRemember")), 90);
+}
+
+// What a write killed before its end leaves (a value file settings.json
+// does not name yet, a temporary twin) is removed at the next start, which
+// reads what the last whole write stored. A value file that is missing or
+// damaged costs its own value only, and a damaged one is kept for the user.
+TEST_F(UserDefaultsTest, ALoadRemovesWhatAKilledWriteLeftAndAValueFileLostCostsItsValueOnly)
+{
+    {
+        UserDefaults d(path());
+        d.set(QStringLiteral("pinnedItems"), longBytes(100000, 'a'));
+        d.set(QStringLiteral("quickPins"), longBytes(100000, 'b'));
+        d.set(QStringLiteral("excluded"), QStringList(5000, QStringLiteral("org.example.tool")));
+        d.set(QStringLiteral("small"), true);
+        d.flush();
+    }
+    ASSERT_EQ(valueFiles().size(), 3);
+    const QStringList named = valueFiles();
+    QStringList leftovers{QStringLiteral("pinnedItems.7.data"), QStringLiteral(".pinnedItems.7.data.quorvane-save-Ab12Cd")};
+    for (const QString& name : leftovers) {
+        QFile f(valuesDir() + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("newer, never named");
+    }
+    {
+        UserDefaults d(path());
+        leftovers.sort();
+        QStringList removed = d.removedLeftovers();
+        removed.sort();
+        EXPECT_EQ(removed, leftovers);
+        EXPECT_EQ(valueFiles(), named);
+        EXPECT_EQ(d.dataValue(QStringLiteral("pinnedItems")), longBytes(100000, 'a'));
+    }
+
+    const auto fileOf = [&](const char* key) {
+        for (const QString& name : named)
+            if (name.startsWith(QLatin1String(key)))
+                return valuesDir() + QLatin1Char('/') + name;
+        return QString();
+    };
+    ASSERT_TRUE(QFile::remove(fileOf("quickPins")));
+    {
+        QFile damaged(fileOf("excluded"));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("{\"strings\": [");
+    }
+    UserDefaults d(path());
+    EXPECT_FALSE(d.loadProblem());
+    EXPECT_FALSE(d.contains(QStringLiteral("quickPins")));
+    EXPECT_FALSE(d.contains(QStringLiteral("excluded")));
+    EXPECT_EQ(d.dataValue(QStringLiteral("pinnedItems")), longBytes(100000, 'a'));
+    EXPECT_EQ(d.boolValue(QStringLiteral("small")), true);
+    const QStringList aside = valueFiles().filter(QStringLiteral(".unreadable-"));
+    ASSERT_EQ(aside.size(), 1) << valueFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(aside.first().startsWith(QStringLiteral("excluded."))) << aside.first().toStdString();
+    d.set(QStringLiteral("small"), false);
+    d.flush();
+    EXPECT_EQ(valueFiles().filter(QStringLiteral(".unreadable-")), aside) << "what was kept aside stays";
+}
+
+// A settings file that cannot be read goes aside with the value files it
+// names, so that the copy kept for the user is whole.
+TEST_F(UserDefaultsTest, AnUnreadableFileGoesAsideWithItsValueFiles)
+{
+    {
+        UserDefaults d(path());
+        d.set(QStringLiteral("pinnedItems"), longBytes(100000, 'a'));
+        d.flush();
+    }
+    const QStringList named = valueFiles();
+    ASSERT_EQ(named.size(), 1);
+    QFile::resize(path(), 10);
+    UserDefaults d(path());
+    ASSERT_TRUE(d.loadProblem());
+    EXPECT_FALSE(QFileInfo::exists(valuesDir()));
+    const QString asideValues = valuesDir() + d.loadProblem()->mid(path().size());
+    EXPECT_EQ(QDir(asideValues).entryList(QDir::Files), named);
+}
+
+// A write that fails is told on the thread that made the settings, in its
+// own time; the values stay in memory and the next change writes them.
+TEST_F(UserDefaultsTest, AFailedWriteIsToldOnTheSettingsThreadWithoutAFlush)
+{
+    UserDefaults d(path());
+    d.set(QStringLiteral("a"), 1);
+    d.flush();
+    QList<bool> toldOnThisThread;
+    d.setWriteFailureHandler([&](const QString&) { toldOnThisThread << (QThread::currentThread() == qApp->thread()); });
+    {
+        test::FileSizeLimit limit(64);
+        d.set(QStringLiteral("b"), QString(200, QLatin1Char('b')));
+        ASSERT_TRUE(test::waitUntil([&] { return !toldOnThisThread.isEmpty(); }));
+    }
+    EXPECT_EQ(toldOnThisThread, QList<bool>{true});
+    EXPECT_TRUE(d.lastWriteError());
+    d.set(QStringLiteral("c"), 3);
+    ASSERT_TRUE(test::waitUntil([&] { return !d.lastWriteError(); }));
+    const UserDefaults reloaded(path());
+    EXPECT_EQ(reloaded.stringValue(QStringLiteral("b")), QString(200, QLatin1Char('b')));
+    EXPECT_EQ(reloaded.integerValue(QStringLiteral("c")), 3);
+}
+
+// Killed at any moment, the program leaves settings that read, holding at
+// least every change flushed before the kill: each round, a child writes
+// a counter and a long value that carries it, flushing after each, and is
+// killed at a different moment.
+TEST(UserDefaultsChild, WritesUntilKilled)
+{
+    const QString file = qEnvironmentVariable("QUORVANE_SETTINGS_CHILD");
+    if (file.isEmpty())
+        GTEST_SKIP() << "run by FlushedChangesSurviveAKill";
+    UserDefaults d(file);
+    for (qint64 n = d.integerValue(QStringLiteral("n")).value_or(0) + 1;; ++n) {
+        d.setData(QStringLiteral("pinnedItems"), [n] { return QByteArray::number(n) + QByteArray(300000, 'x'); });
+        d.set(QStringLiteral("n"), n);
+        d.flush();
+        std::printf("flushed %lld\n", qlonglong(n));
+        std::fflush(stdout);
+    }
+}
+
+TEST_F(UserDefaultsTest, FlushedChangesSurviveAKill)
+{
+    qint64 flushed = 0;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        QProcess child;
+        test::endWithTheTest(child);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUORVANE_SETTINGS_CHILD"), path());
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--test-file=UserDefaults_test"), QStringLiteral("--gtest_filter=UserDefaultsChild.*")});
+        ASSERT_TRUE(child.waitForStarted());
+        // Killed after a few more writes each round: early in one, late in another.
+        QByteArray output;
+        const qint64 goal = flushed + 1 + round;
+        ASSERT_TRUE(test::waitUntil([&] {
+            output += child.readAllStandardOutput();
+            return output.contains(QByteArray("flushed ") + QByteArray::number(goal) + '\n');
+        }));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(test::patienceMs));
+        output += child.readAllStandardOutput();
+        const QList<QByteArray> lines = output.trimmed().split('\n');
+        flushed = lines.last().mid(8).toLongLong();
+
+        UserDefaults after(path());
+        ASSERT_FALSE(after.loadProblem());
+        const qint64 n = after.integerValue(QStringLiteral("n")).value_or(0);
+        EXPECT_GE(n, flushed);
+        EXPECT_LE(n, flushed + 1);
+        // The long value whole, as one of the writes left it.
+        const QByteArray data = after.dataValue(QStringLiteral("pinnedItems")).value_or(QByteArray());
+        const qint64 carried = data.left(data.size() - 300000).toLongLong();
+        EXPECT_EQ(data, QByteArray::number(carried) + QByteArray(300000, 'x'));
+        EXPECT_GE(carried, flushed);
+        EXPECT_LE(carried, n + 1);
+        flushed = n;
+    }
 }

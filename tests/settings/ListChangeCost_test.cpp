@@ -1,6 +1,8 @@
 // A change to a long list in Settings (the excluded applications, the
 // snippets) costs the rows of the entries it changed: every other row
-// stays, however long the list, and the rows still show the list in order.
+// stays, however long the list, rows exist only for what is in view, the
+// rows still show the list in order, and the list is encoded and written
+// off the window's thread.
 #include "SettingsFixture.h"
 #include "WidgetsMade.h"
 #include "settings/ExcludedAppRows.h"
@@ -8,6 +10,8 @@
 
 #include <QChildEvent>
 #include <QLayout>
+#include <QScopeGuard>
+#include <QThread>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -27,16 +31,10 @@ protected:
         // The rows' names, top to bottom, and the names the stored list
         // gives the same rows.
         std::function<std::pair<QStringList, QStringList>()> shownAndStored;
+        // Stored as one data value made from the list when written.
+        bool encodedLater = false;
     };
 
-    static QStringList namesOfRows(QWidget* rows, const std::function<QString(QWidget*)>& nameOf)
-    {
-        QStringList out;
-        for (int i = 0; i < rows->layout()->count(); ++i)
-            if (QWidget* row = rows->layout()->itemAt(i)->widget())
-                out << nameOf(row);
-        return out;
-    }
     static QString firstButtonName(QWidget* row)
     {
         QAbstractButton* button = row->findChild<QAbstractButton*>();
@@ -114,23 +112,60 @@ TEST_F(ListChangeCost, OneChangeToALongListMakesAtMostOneRow)
                 store->removeSnippet(store->pinnedItems().first().id);
         },
         [this]() {
+            SnippetListView* rows = window->snippetsTab()->list();
+            QStringList shown;
             QStringList stored;
-            for (const PinnedSnippet& snippet : store->pinnedItems())
-                stored << QStringLiteral("Edit ") + snippet.title;
-            return std::make_pair(namesOfRows(window->snippetsTab()->list(), firstButtonName), stored);
-        }};
+            for (const auto& [position, row] : rows->rowsInOrder()) {
+                shown << firstButtonName(row);
+                stored << QStringLiteral("Edit ") + store->pinnedItems().at(position).title;
+                if (row->y() != position * rows->rowPitch())
+                    shown << QStringLiteral("misplaced");
+            }
+            return std::make_pair(shown, stored);
+        },
+        true};
+
+    // What the settings' writing did on this thread, and the lists it
+    // encoded elsewhere.
+    std::atomic<int> settingsWorkHere{0};
+    std::atomic<int> listsMadeElsewhere{0};
+    defaults.setWorkWatch([&, window = QThread::currentThread()](SettingsWork work, const QString&) {
+        if (QThread::currentThread() == window)
+            ++settingsWorkHere;
+        else if (work == SettingsWork::valueMade)
+            ++listsMadeElsewhere;
+    });
+    const auto unwatch = qScopeGuard([this] {
+        defaults.flush();
+        defaults.setWorkWatch({});
+    });
+    // However long the list, no more rows than a few pages of the window.
+    const auto rowsThere = [](QWidget* rows) {
+        int there = 0;
+        for (QWidget* row : rows->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            there += row->isVisible();
+        return there;
+    };
 
     for (const List& list : {exclusions, snippets}) {
         for (const int count : {100, 1000, 3000}) {
             QWidget* rows = list.fill(count);
             for (const bool add : {true, false}) {
                 SCOPED_TRACE(std::string(list.name) + ", " + std::to_string(count) + (add ? ", add" : ", remove"));
+                defaults.flush();
+                settingsWorkHere = 0;
+                listsMadeElsewhere = 0;
                 WidgetsMade made(rows);
                 list.change(add);
                 nextTurn();
                 EXPECT_LE(made.count, 1) << "rows made again";
+                EXPECT_LE(rowsThere(rows), 100);
                 const auto [shown, stored] = list.shownAndStored();
                 EXPECT_EQ(shown, stored);
+                defaults.flush();
+                EXPECT_EQ(settingsWorkHere, 0);
+                if (list.encodedLater)
+                    EXPECT_EQ(listsMadeElsewhere, 1);
             }
             window->hide();
         }

@@ -144,9 +144,11 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !store->hasCapturesInProgress(); }));
     }
 
-    // What settings.json holds under `key`, read back from the file.
-    std::optional<QVariant> stored(const QString& key) const
+    // What settings.json holds under `key`, read back from the file once
+    // every change made so far is written.
+    std::optional<QVariant> stored(const QString& key)
     {
+        defaults.flush();
         return UserDefaults(defaults.filePath()).object(key);
     }
 

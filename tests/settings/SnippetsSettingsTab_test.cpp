@@ -425,6 +425,33 @@ TEST_F(SnippetsTabTest, SnippetsUnderOneIdentifierEachShowOneRow)
     }
 }
 
+// A snippet of one line of megabytes (a minified JSON document): its row
+// keeps and lays out only the start of its title and of its text, all a
+// row can show, and says that the line goes on.
+TEST_F(SnippetsTabTest, ARowKeepsOnlyTheStartOfALongLine)
+{
+    const QString line = QStringLiteral("{\"id\":1,\"tags\":[\"a\"]},").repeated(100000);
+    store->addSnippet(line.left(20000), line, std::nullopt);
+    SnippetsTab& t = tab();
+    nextTurn();
+    QWidget* row = t.list()->row(0);
+    ASSERT_TRUE(row);
+    int lines = 0;
+    for (QLabel* label : row->findChildren<QLabel*>()) {
+        if (!label->accessibleName().startsWith(QLatin1Char('{')))
+            continue;
+        ++lines;
+        const QString kept = label->accessibleName();
+        EXPECT_LE(kept.size(), 301);
+        EXPECT_TRUE(kept.endsWith(QChar(0x2026))) << kept.toStdString();
+        EXPECT_TRUE(line.startsWith(kept.chopped(1)));
+        EXPECT_LE(label->text().size(), 301);
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+        EXPECT_LE(label->toolTip().size(), 500);
+    }
+    EXPECT_EQ(lines, 2);
+}
+
 TEST_F(SnippetsTabTest, TheSwitchesWriteTheirOwnKeysAndLeaveThisListInItsOrder)
 {
     store->addSnippet(QStringLiteral("Rare"), QStringLiteral("r"), std::nullopt);

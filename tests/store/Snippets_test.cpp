@@ -2,8 +2,12 @@
 // library and the order lists show them in.
 #include "StoreFixture.h"
 
+#include "store/SnippetLibrary.h"
+
 #include <QJsonObject>
 #include <QSet>
+#include <QSignalSpy>
+#include <QThread>
 #include <functional>
 
 using namespace quorvane;
@@ -253,6 +257,51 @@ TEST_F(SnippetsTest, RemovingAndMovingRenumberTheStoredOrder)
             EXPECT_EQ(stored.at(i).toObject().value(QStringLiteral("sortOrder")).toInteger(), i);
         }
     }
+}
+
+// A change to the library shows once, renumbered, and leaves the encoding
+// and the writing of the library to the settings' writer: one snippet of
+// megabytes costs a change nothing it would wait for.
+TEST_F(SnippetsTest, AChangeShowsOnceAndTheLibraryIsEncodedAndWrittenOffTheCallersThread)
+{
+    std::atomic<int> madeHere{0};
+    std::atomic<int> madeElsewhere{0};
+    UserDefaults settings(dir.filePath(QStringLiteral("config/settings.json")));
+    settings.setWorkWatch([&, caller = QThread::currentThread()](SettingsWork work, const QString&) {
+        if (work == SettingsWork::valueMade)
+            ++(QThread::currentThread() == caller ? madeHere : madeElsewhere);
+    });
+    SnippetLibrary library(settings, clock);
+    library.add(QStringLiteral("Log"), QString(5 * 1024 * 1024, QLatin1Char('l')), std::nullopt);
+    for (const char* t : {"A", "B", "C"})
+        library.add(QLatin1String(t), QLatin1String(t), std::nullopt);
+    QSignalSpy shown(&library, &UserListBase::changed);
+
+    const struct {
+        const char* change;
+        std::function<void()> act;
+    } changes[] = {
+        {"a use counted", [&] { library.recordUse(library.snippets().first().id); }},
+        {"one in the middle removed", [&] { library.remove(library.snippets().at(1).id); }},
+        {"one moved to the top", [&] { library.move({2}, 0); }},
+        {"one edited", [&] { library.update(library.snippets().last().id, QStringLiteral("Z"), QStringLiteral("z")); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        shown.clear();
+        c.act();
+        EXPECT_EQ(shown.count(), 1);
+        for (qsizetype i = 0; i < library.snippets().size(); ++i)
+            EXPECT_EQ(library.snippets().at(i).sortOrder, i);
+    }
+    settings.flush();
+    EXPECT_EQ(madeHere, 0);
+    EXPECT_GE(madeElsewhere, 1);
+
+    UserDefaults reloaded(settings.filePath());
+    SnippetLibrary again(reloaded, clock);
+    again.load();
+    EXPECT_EQ(again.snippets(), library.snippets());
 }
 
 } // namespace

@@ -25,7 +25,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRect>
 
 #include <functional>
@@ -139,12 +142,18 @@ public:
     }
 
     // The tab the picker opens on: the last one the user chose, as the
-    // program keeps it in its settings.
+    // program keeps it in its settings. Read from the file as it stands:
+    // opening the settings as the program does would tidy their folder
+    // under the running program's writes.
     static PickerTab lastPickerTab()
     {
-        const UserDefaults settings(UserDefaults::standard().filePath());
-        return pickerTabFromRaw(settings.stringValue(QStringLiteral("pickerLastTab")).value_or(QString()))
-            .value_or(PickerTab::clipboard);
+        QFile file(UserDefaults::standard().filePath());
+        const QJsonObject values = file.open(QIODevice::ReadOnly)
+            ? QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("values")).toObject()
+            : QJsonObject();
+        const QString raw =
+            values.value(QStringLiteral("pickerLastTab")).toObject().value(QStringLiteral("string")).toString();
+        return pickerTabFromRaw(raw).value_or(PickerTab::clipboard);
     }
 
     // Holds Ctrl+V over the window in front until the program has opened
