@@ -268,11 +268,13 @@ TEST(DisplayBreaks, KeysAtACutDoWhatTheyDoToTheUncutText)
         // The selection's other end, so many characters on.
         qsizetype select;
         Keys keys;
+        // The keys make one edit, which one undo takes back.
+        bool oneEdit = true;
     };
     std::vector<Case> cases = {
         {"Backspace after a cut", wordsCut, true, 0, press(Qt::Key_Backspace)},
         {"Backspace before a cut", wordsCut, false, 0, press(Qt::Key_Backspace)},
-        {"Backspace three times after a cut", wordsCut, true, 0, press(Qt::Key_Backspace, Qt::NoModifier, 3)},
+        {"Backspace three times after a cut", wordsCut, true, 0, press(Qt::Key_Backspace, Qt::NoModifier, 3), false},
         {"Backspace after a cut behind a surrogate pair", wideCut, true, 0, press(Qt::Key_Backspace)},
         {"Delete before a cut", wordsCut, false, 0, press(Qt::Key_Delete)},
         {"Delete after a cut", wordsCut, true, 0, press(Qt::Key_Delete)},
@@ -335,6 +337,21 @@ TEST(DisplayBreaks, KeysAtACutDoWhatTheyDoToTheUncutText)
             if (DisplayBreaks::continuesLine(block)) {
                 EXPECT_TRUE(block.length() > 1 && block.previous().length() > 1) << "at " << block.position();
             }
+        }
+        // One edit is undone and redone as in the plain editor, the caret
+        // left where that one leaves it.
+        if (c.oneEdit) {
+            const QString edited = PlainTextContent::of(plain.document());
+            click(plain, QKeySequence::Undo);
+            click(editor, QKeySequence::Undo);
+            EXPECT_TRUE(sameText(PlainTextContent::of(editor.document()), text));
+            EXPECT_EQ(textOffsetOf(editor.document(), editor.textCursor().position()), plain.textCursor().position())
+                << "undone";
+            click(plain, QKeySequence::Redo);
+            click(editor, QKeySequence::Redo);
+            EXPECT_TRUE(sameText(PlainTextContent::of(editor.document()), edited));
+            EXPECT_EQ(textOffsetOf(editor.document(), editor.textCursor().position()), plain.textCursor().position())
+                << "redone";
         }
         while (editor.document()->isUndoAvailable())
             editor.undo();
