@@ -285,11 +285,12 @@ void beginInsert(QTextCursor& cursor, QStringView text, const QList<qsizetype>& 
     if (!hasCuts(document) || text.isEmpty())
         return;
     const int head = cursor.positionInBlock();
-    if (head == 0 && isLineEnd(text.front()) && continuesLine(cursor.block())) {
+    const qsizetype first = firstParagraphLength(text, cuts);
+    if (head == 0 && first == 0 && continuesLine(cursor.block())) {
         // A line ended at a cut ends on its near side, the paragraph beyond
         // going on after the text.
         cursor.setPosition(cursor.position() - 1);
-    } else if (head > 0 && head + firstParagraphLength(text, cuts) > longestShownLine) {
+    } else if (head > 0 && first > 0 && head + first > longestShownLine) {
         // What stands before the caret and the text's first paragraph
         // would pass the limit together.
         insertCut(cursor);
@@ -335,8 +336,8 @@ void endInsert(QTextCursor& cursor)
     if (!hasCuts(cursor.document()))
         return;
     const QTextBlock block = cursor.block();
-    const bool tail = cursor.positionInBlock() < block.length() - 1;
-    if (tail && block.length() - 1 > longestShownLine) {
+    const int head = cursor.positionInBlock();
+    if (head > 0 && head < block.length() - 1 && block.length() - 1 > longestShownLine) {
         // The text's last paragraph and what stood after the caret would
         // pass the limit together; the caret stays before the cut.
         insertCut(cursor);

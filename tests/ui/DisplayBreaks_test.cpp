@@ -261,6 +261,12 @@ TEST(DisplayBreaks, KeysAtACutDoWhatTheyDoToTheUncutText)
     const Keys wordOn = [](QPlainTextEdit& e) { click(e, QKeySequence::DeleteEndOfWord); };
     const Keys lineEnd = [](QPlainTextEdit& e) { click(e, QKeySequence::DeleteEndOfLine); };
     const Keys cutOut = [](QPlainTextEdit& e) { click(e, QKeySequence::Cut); };
+    const auto paste = [](const QString& pasted) {
+        return Keys([pasted](QPlainTextEdit& e) {
+            QApplication::clipboard()->setText(pasted);
+            click(e, QKeySequence::Paste);
+        });
+    };
     struct Case {
         const char* name;
         qsizetype caret;
@@ -299,6 +305,13 @@ TEST(DisplayBreaks, KeysAtACutDoWhatTheyDoToTheUncutText)
         {"Backspace at the start of a line after a long one", midWordStart, false, 0, press(Qt::Key_Backspace)},
         {"Delete at the end of a long line", wordsEnd, false, 0, press(Qt::Key_Delete)},
         {"a selection across a line end, typed over", wordsEnd - 100, false, 200, typeX},
+        // A paragraph typed past the limit, where a paste would join it,
+        // is left as it is rather than cut away from an empty one.
+        {"a line feed pasted after a paragraph typed past the limit", midWordCut, false, 0,
+         then(typeX, paste(QStringLiteral("\nab"))), false},
+        {"a line feed pasted before a paragraph typed past the limit", wideCut - int(kLongest) + 2, false, 0,
+         then(then(press(Qt::Key_X, Qt::NoModifier, 3), press(Qt::Key_Left, Qt::NoModifier, 3)), paste(QStringLiteral("ab\n"))),
+         false},
     };
     // A key of the desktop's bindings (Ctrl+K on X11): not every platform
     // the tests run on has one.
