@@ -5,6 +5,7 @@
 #include "ui/WatchedClipboard.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -130,18 +131,24 @@ QTextCursor deletionAt(const QTextCursor& caret, Deletion deletion)
         range.setPosition(wordEdge(block, block.next(), inBlock, true), QTextCursor::KeepAnchor);
         return range;
     }
-    case Deletion::endOfLine: {
-        if (!continues)
-            return {};
-        // Up to the end of the line, not of the paragraph.
-        QTextBlock last = block.next();
-        while (DisplayBreaks::continuesLine(last.next()))
-            last = last.next();
-        range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-        return range;
-    }
+    case Deletion::endOfLine:
+        // Handled with a selection too: see toEndOfLine().
+        return {};
     }
     return {};
+}
+
+// What the key deleting to the end of the line removes: as in
+// QPlainTextEdit, from the selection's anchor (or the caret) to the end of
+// the caret's line, which may lie several paragraphs on.
+QTextCursor toEndOfLine(const QTextCursor& caret)
+{
+    QTextCursor range = caret;
+    QTextBlock last = caret.block();
+    while (DisplayBreaks::continuesLine(last.next()))
+        last = last.next();
+    range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    return range;
 }
 
 // A caret on one side of a cut stands where one on the other side does.
@@ -193,22 +200,31 @@ bool CutLinesTextEdit::editAcrossCuts(QKeyEvent* event)
 {
     QTextCursor cursor = textCursor();
     const bool lineFeed = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const std::optional<Deletion> deletion = deletionOf(event);
     if (lineFeed && !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))) {
         DisplayBreaks::insertLineFeed(cursor);
+    } else if (deletion == Deletion::endOfLine) {
+        QTextCursor range = toEndOfLine(cursor);
+        if (!range.hasSelection())
+            return false;
+        DisplayBreaks::remove(range);
+        cursor = range;
     } else if (cursor.hasSelection()) {
         // QPlainTextEdit would join the paragraphs on both sides however
-        // long, or leave an empty one between two cuts.
+        // long, or leave an empty one at a cut, and keep the place in the
+        // text of the paragraph the selection ends in.
         if (event->matches(QKeySequence::Cut)) {
-            copy();
-            DisplayBreaks::remove(cursor);
-        } else if (deletionOf(event) && *deletionOf(event) != Deletion::endOfLine) {
-            DisplayBreaks::remove(cursor);
-        } else if (isTyping(event)) {
-            DisplayBreaks::insert(cursor, event->text());
-        } else {
-            return false;
+            removeSelection(true);
+            return true;
         }
-    } else if (const std::optional<Deletion> deletion = deletionOf(event); deletion && !cursor.hasSelection()) {
+        if (deletion) {
+            removeSelection(false);
+            return true;
+        }
+        if (!isTyping(event))
+            return false;
+        DisplayBreaks::insert(cursor, event->text());
+    } else if (deletion) {
         QTextCursor range = deletionAt(cursor, *deletion);
         if (range.isNull() || !range.hasSelection())
             return false;
@@ -220,6 +236,18 @@ bool CutLinesTextEdit::editAcrossCuts(QKeyEvent* event)
     setTextCursor(cursor);
     ensureCursorVisible();
     return true;
+}
+
+void CutLinesTextEdit::removeSelection(bool copyFirst)
+{
+    QTextCursor cursor = textCursor();
+    if (isReadOnly() || !cursor.hasSelection())
+        return;
+    if (copyFirst)
+        copy();
+    DisplayBreaks::remove(cursor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void CutLinesTextEdit::keyPressEvent(QKeyEvent* event)
@@ -239,6 +267,45 @@ void CutLinesTextEdit::keyPressEvent(QKeyEvent* event)
     const bool step = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
     if (step && acrossCut(document(), before, textCursor().position()))
         QPlainTextEdit::keyPressEvent(event);
+}
+
+void CutLinesTextEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (isReadOnly() || !DisplayBreaks::hasCuts(document())) {
+        QPlainTextEdit::contextMenuEvent(event);
+        return;
+    }
+    // The menu QPlainTextEdit shows, its Cut and Delete taking the
+    // selection as the keys do.
+    QMenu* menu = createStandardContextMenu(event->pos());
+    for (QAction* action : menu->actions()) {
+        const QString name = action->objectName();
+        if (name != QLatin1String("edit-cut") && name != QLatin1String("edit-delete"))
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this,
+                [this, copyFirst = name == QLatin1String("edit-cut")] { removeSelection(copyFirst); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void CutLinesTextEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    QTextCursor cursor = textCursor();
+    const bool typing = !event->commitString().isEmpty() || !event->preeditString().isEmpty()
+                        || event->replacementLength() > 0;
+    if (!typing || isReadOnly() || !cursor.hasSelection() || !DisplayBreaks::hasCuts(document())) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    // What an input method types over a selection replaces it as a key
+    // typed over it does, in one undo step.
+    DisplayBreaks::beginEdit(cursor);
+    DisplayBreaks::remove(cursor);
+    setTextCursor(cursor);
+    QPlainTextEdit::inputMethodEvent(event);
+    cursor.endEditBlock();
 }
 
 void CutLinesTextEdit::insertFromMimeData(const QMimeData* source)

@@ -12,9 +12,12 @@ namespace quorvane {
 // what is copied or dragged out of it is the text without the cuts. Keys
 // act on the text as if it had no cuts: Backspace and Delete at a cut take
 // the character beyond it, a word deleted across a cut goes whole, and the
-// arrows cross a cut in one step. An edit that joins paragraphs cuts the
-// joined one again where it passes the limit. For a text without long
-// lines it behaves as QPlainTextEdit does.
+// arrows cross a cut in one step. Whatever replaces, deletes or cuts out
+// a selection (a key, the menu's Cut or Delete, an input method) leaves
+// the text, the caret and what undo and redo bring back as QPlainTextEdit
+// would, and where the text it joins would pass the limit it leaves a cut
+// in its place. For a text without long lines it behaves as QPlainTextEdit
+// does.
 //
 // A paste of another program's copy, by key or by the menu, takes its
 // plain text from the clipboard watch (see WatchedClipboard) rather than
@@ -51,6 +54,8 @@ protected:
     virtual void insertArriving(const QMimeData* source);
 
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) final;
     QMimeData* createMimeDataFromSelection() const override;
 
@@ -59,6 +64,8 @@ private:
     // a cut as on a character, or join paragraphs past the limit; false
     // when the key is left to QPlainTextEdit.
     bool editAcrossCuts(QKeyEvent* event);
+    // Takes the selection out as Cut (copying it first) or Delete does.
+    void removeSelection(bool copyFirst);
 
     qsizetype m_longestShownLine;
 };

@@ -160,121 +160,202 @@ QString text(const QTextDocument* document)
 
 namespace {
 
-// Cuts the block again where it has grown past the limit, from its end so
-// that the places before stay where they are.
-void recut(QTextBlock block)
+void setContinues(const QTextBlock& block, bool continues)
 {
-    if (block.length() - 1 <= longestShownLine)
-        return;
-    const QList<qsizetype> cuts = cutsIn(block.text());
-    for (auto cut = cuts.crbegin(); cut != cuts.crend(); ++cut) {
-        QTextCursor at(block);
-        at.setPosition(block.position() + int(*cut));
-        at.insertBlock(marked(block.blockFormat(), true));
-    }
+    if (continuesLine(block) != continues)
+        QTextCursor(block).setBlockFormat(marked(block.blockFormat(), continues));
 }
 
-// An empty paragraph next to a cut shows a line break the text does not
-// have: it joins the paragraph across the cut, and the joined one starts
-// a line where the first of the two did.
-void dropIfEmpty(const QTextBlock& block)
+// A cut where the cursor stands, the cursor after it.
+void insertCut(QTextCursor& cursor)
 {
-    if (block.length() != 1)
-        return;
-    QTextBlock first = block;
-    if (continuesLine(block))
-        first = block.previous();
-    else if (!continuesLine(block.next()))
-        return;
-    const QTextBlock second = first.next();
-    // Either block's format may be the one left: both carry the first's mark.
-    QTextCursor(second).setBlockFormat(marked(second.blockFormat(), continuesLine(first)));
+    cursor.insertBlock(marked(cursor.blockFormat(), true));
+}
+
+// Takes out the break between two neighbouring paragraphs. The joined one
+// starts a line where the first did; Qt keeps the first's format, or the
+// second's when the first is empty, so both carry the first's mark.
+void join(const QTextBlock& first, const QTextBlock& second)
+{
+    setContinues(second, continuesLine(first));
     QTextCursor separator(second);
     separator.setPosition(second.position() - 1, QTextCursor::KeepAnchor);
     separator.removeSelectedText();
 }
 
+// Puts right the paragraph an edit ended in: the first one starts the
+// text rather than continue a line, and an empty one next to a cut, which
+// would show a line break the text does not have, joins the paragraph
+// across the cut.
+void settle(QTextBlock block)
+{
+    const QTextDocument* document = block.document();
+    if (!block.previous().isValid())
+        setContinues(block, false);
+    while (block.length() == 1) {
+        const int number = block.blockNumber();
+        if (continuesLine(block)) {
+            join(block.previous(), block);
+            block = document->findBlockByNumber(number - 1);
+        } else if (continuesLine(block.next())) {
+            join(block, block.next());
+            block = document->findBlockByNumber(number);
+        } else {
+            break;
+        }
+    }
+}
+
+// How long the text's first paragraph is: up to its first line end or cut.
+qsizetype firstParagraphLength(QStringView text, const QList<qsizetype>& cuts)
+{
+    const qsizetype end = cuts.isEmpty() ? text.size() : cuts.first();
+    for (qsizetype at = 0; at < end; ++at)
+        if (isLineEnd(text.at(at)))
+            return at;
+    return end;
+}
+
 } // namespace
+
+// No edit here cuts again the paragraphs it touches: where the text it
+// joins would pass the limit, a cut stays (or is put) at the place of the
+// edit, and the cuts around it stay where they were. Every mark is set
+// before the text changes. So an edit's last change is at the caret, where
+// Qt's redo puts the caret.
+
+void beginEdit(QTextCursor& cursor)
+{
+    // An edit block begun by a cursor is undone with the caret where that
+    // cursor stood.
+    if (cursor.position() < cursor.anchor()) {
+        const int start = cursor.position();
+        const int end = cursor.anchor();
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+    }
+    cursor.beginEditBlock();
+}
 
 void remove(QTextCursor& cursor)
 {
     if (!cursor.hasSelection())
         return;
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    if (hasCuts(cursor.document())) {
-        dropIfEmpty(cursor.block());
-        recut(cursor.block());
+    QTextDocument* document = cursor.document();
+    if (!hasCuts(document)) {
+        cursor.removeSelectedText();
+        return;
+    }
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    const QTextBlock first = document->findBlock(start);
+    const QTextBlock last = document->findBlock(end);
+    const int head = start - first.position();
+    const int tail = last.position() + last.length() - 1 - end;
+    beginEdit(cursor);
+    if (first != last && head > 0 && tail > 0 && head + tail > longestShownLine) {
+        // Joined, what is left on both sides would pass the limit: a cut
+        // parts them, the caret before it.
+        cursor.removeSelectedText();
+        insertCut(cursor);
+        cursor.setPosition(cursor.position() - 1);
+    } else {
+        // One paragraph is left, in the line the selection starts in. Qt
+        // gives it the format of the paragraph the selection ends in when
+        // it starts at a paragraph's start: that one takes the mark first.
+        if (head == 0 && first != last)
+            setContinues(last, continuesLine(first));
+        cursor.removeSelectedText();
+        settle(cursor.block());
     }
     cursor.endEditBlock();
 }
 
 void insertLineFeed(QTextCursor& cursor)
 {
-    cursor.beginEditBlock();
-    remove(cursor);
-    // The new block would copy the mark of the one it is cut from.
-    cursor.insertBlock(marked(cursor.blockFormat(), false));
-    cursor.endEditBlock();
+    insert(cursor, QStringLiteral("\n"));
 }
 
-void beginInsert(QTextCursor& cursor, bool textHasCuts)
+void beginInsert(QTextCursor& cursor, QStringView text, const QList<qsizetype>& cuts)
 {
     remove(cursor);
-    if (textHasCuts)
-        cursor.document()->setProperty(kHasCuts, true);
+    QTextDocument* document = cursor.document();
+    if (!cuts.isEmpty())
+        document->setProperty(kHasCuts, true);
+    if (!hasCuts(document) || text.isEmpty())
+        return;
+    const int head = cursor.positionInBlock();
+    const qsizetype first = firstParagraphLength(text, cuts);
+    if (head == 0 && first == 0 && continuesLine(cursor.block())) {
+        // A line ended at a cut ends on its near side, the paragraph beyond
+        // going on after the text.
+        cursor.setPosition(cursor.position() - 1);
+    } else if (head > 0 && first > 0 && head + first > longestShownLine) {
+        // What stands before the caret and the text's first paragraph
+        // would pass the limit together.
+        insertCut(cursor);
+    }
 }
 
 void insertPart(QTextCursor& cursor, QStringView part, const QList<qsizetype>& cuts)
 {
-    QTextDocument* document = cursor.document();
     auto insertRun = [&](QStringView run) {
         if (run.isEmpty())
             return;
-        // Blocks made from the run's line feeds copy the mark of the one
-        // they are cut from, and are real lines.
+        // A block made from a line feed copies the mark of the one it is
+        // cut from, and is a real line: the first is made unmarked, and
+        // those after it copy it.
         const bool inherits = continuesLine(cursor.block());
-        const int before = cursor.blockNumber();
-        cursor.insertText(run.toString());
-        if (!inherits)
+        qsizetype lineEnd = 0;
+        while (inherits && lineEnd < run.size() && !isLineEnd(run.at(lineEnd)))
+            ++lineEnd;
+        if (!inherits || lineEnd == run.size()) {
+            cursor.insertText(run.toString());
             return;
-        for (QTextBlock block = document->findBlockByNumber(before + 1);
-             block.isValid() && block.blockNumber() <= cursor.blockNumber(); block = block.next())
-            if (continuesLine(block))
-                QTextCursor(block).setBlockFormat(marked(block.blockFormat(), false));
+        }
+        if (lineEnd > 0)
+            cursor.insertText(run.left(lineEnd).toString());
+        const bool crLf = run.at(lineEnd) == QLatin1Char('\r') && lineEnd + 1 < run.size()
+                          && run.at(lineEnd + 1) == QLatin1Char('\n');
+        cursor.insertBlock(marked(cursor.blockFormat(), false));
+        const QStringView rest = run.mid(lineEnd + (crLf ? 2 : 1));
+        if (!rest.isEmpty())
+            cursor.insertText(rest.toString());
     };
     qsizetype from = 0;
     for (const qsizetype cut : cuts) {
         insertRun(part.mid(from, cut - from));
-        cursor.insertBlock(marked(cursor.blockFormat(), true));
+        insertCut(cursor);
         from = cut;
     }
     insertRun(part.mid(from));
 }
 
-void endInsert(QTextCursor& cursor, int firstBlock)
+void endInsert(QTextCursor& cursor)
 {
-    QTextDocument* document = cursor.document();
-    if (!hasCuts(document))
+    if (!hasCuts(cursor.document()))
         return;
-    // What stood before the caret and after it joins the text's first and
-    // last paragraphs: cut again where they pass the limit, the last first
-    // so that the first stays where it is.
-    const QTextBlock first = document->findBlockByNumber(firstBlock);
-    const QTextBlock last = cursor.block();
-    recut(last);
-    if (first != last)
-        recut(first);
+    const QTextBlock block = cursor.block();
+    const int head = cursor.positionInBlock();
+    if (head > 0 && head < block.length() - 1 && block.length() - 1 > longestShownLine) {
+        // The text's last paragraph and what stood after the caret would
+        // pass the limit together; the caret stays before the cut.
+        insertCut(cursor);
+        cursor.setPosition(cursor.position() - 1);
+        return;
+    }
+    // A line feed ending the text may have left an empty paragraph before
+    // a cut.
+    settle(block);
 }
 
 void insert(QTextCursor& cursor, const QString& text)
 {
-    cursor.beginEditBlock();
+    beginEdit(cursor);
     const QList<qsizetype> cuts = cutsIn(text);
-    beginInsert(cursor, !cuts.isEmpty());
-    const int firstBlock = cursor.blockNumber();
+    beginInsert(cursor, text, cuts);
     insertPart(cursor, text, cuts);
-    endInsert(cursor, firstBlock);
+    endInsert(cursor);
     cursor.endEditBlock();
 }
 

@@ -42,28 +42,36 @@ QString text(const QTextDocument* document, int from, int to);
 // The whole text, cuts joined back.
 QString text(const QTextDocument* document);
 
+// Begins an edit block on the cursor, its selection turned to run forwards,
+// so that undoing the block puts the caret where undoing Qt's own edit of
+// the selection does: after the text it brings back.
+void beginEdit(QTextCursor& cursor);
+
 // Removes the cursor's selection as one edit. Where it spanned a line end
-// or a cut, what is left on both sides joins into one paragraph, cut again
-// where it passes the limit, and no paragraph is left empty at a cut.
+// or a cut, what is left on both sides joins the line the selection starts
+// in, with a cut between them where one paragraph would pass the limit.
+//
+// Every edit here leaves the marks as the text has them: the first
+// paragraph continues nothing, no paragraph next to a cut is empty, and
+// none is longer than the limit.
 void remove(QTextCursor& cursor);
 
 // Inserts a line feed typed by the user at the cursor (the selection, if
 // any, goes first): a real one, wherever the cursor stands.
 void insertLineFeed(QTextCursor& cursor);
 // Inserts a text at the cursor (the selection goes first) as typed or
-// pasted: its line feeds real, its long lines cut for display, and the
-// paragraphs it joins at either end cut again where they pass the limit.
+// pasted: its line feeds real, its long lines cut for display, and a cut
+// at either end of it where the paragraph it joins would pass the limit.
 void insert(QTextCursor& cursor, const QString& text);
 
 // insert() in steps, for a text too long to go in at once: beginInsert()
-// with whether the text has cuts (cutsIn), then insertPart() for each
+// with the text and where it has cuts (cutsIn), then insertPart() for each
 // part of the text in order, with the cuts that fall in it (counted from
-// the part's start), then endInsert() with the caret's block number as it
-// was after beginInsert(). The caller makes the steps one undo step. A
-// part never ends between a CR and its LF.
-void beginInsert(QTextCursor& cursor, bool textHasCuts);
+// the part's start), then endInsert(). The caller makes the steps one undo
+// step. A part never ends between a CR and its LF.
+void beginInsert(QTextCursor& cursor, QStringView text, const QList<qsizetype>& cuts);
 void insertPart(QTextCursor& cursor, QStringView part, const QList<qsizetype>& cuts);
-void endInsert(QTextCursor& cursor, int firstBlock);
+void endInsert(QTextCursor& cursor);
 
 // The longest paragraph the document holds, in characters: what one
 // layout pass on a key costs at most.

@@ -57,10 +57,9 @@ void LargeTextInsert::begin(const QList<qsizetype>& cuts)
     m_nextCut = 0;
     m_cursor = editor()->textCursor();
     // The first part's edit opens with the selection's removal.
-    m_cursor.beginEditBlock();
+    DisplayBreaks::beginEdit(m_cursor);
     LargeUndoStep::markFirst(editor(), m_cursor);
-    DisplayBreaks::beginInsert(m_cursor, !cuts.isEmpty());
-    m_firstBlock = m_cursor.blockNumber();
+    DisplayBreaks::beginInsert(m_cursor, m_queue.front(), cuts);
     insertPart();
 }
 
@@ -89,12 +88,14 @@ void LargeTextInsert::insertPart()
     // time; the marks make them one step.
     if (m_at > 0)
         m_cursor.beginEditBlock();
+    // The last part is marked before it changes anything: Qt's redo puts
+    // the caret where an edit's last change was, which a mark has none of.
+    if (end == text.size())
+        LargeUndoStep::markLast(editor(), m_cursor);
     DisplayBreaks::insertPart(m_cursor, QStringView(text).mid(m_at, end - m_at), cuts);
     const bool last = end == text.size() && m_queue.size() == 1;
-    if (end == text.size()) {
-        DisplayBreaks::endInsert(m_cursor, m_firstBlock);
-        LargeUndoStep::markLast(editor(), m_cursor);
-    }
+    if (end == text.size())
+        DisplayBreaks::endInsert(m_cursor);
     // Those who look at the editor as the last part is told see it done.
     if (last)
         release();

@@ -50,12 +50,11 @@ private:
     // The texts still to go in, the first one going in now.
     std::vector<QString> m_queue;
     // Where the text going in now has display cuts, its cursor, how far it
-    // is in, the next of its cuts, and the block its first part went into.
+    // is in, and the next of its cuts.
     QList<qsizetype> m_cuts;
     QTextCursor m_cursor;
     qsizetype m_at = 0;
     qsizetype m_nextCut = 0;
-    int m_firstBlock = 0;
 };
 
 } // namespace quorvane

@@ -18,8 +18,9 @@ class LargeUndoStep : public EditorKeyHold {
     Q_OBJECT
 public:
     // Marks the edit just begun on `cursor` (inside its edit block, before
-    // any change) as the first of a large step, and the one about to end
-    // as its last.
+    // any change) as the first of a large step, or as its last. A mark
+    // after the edit's changes would have Qt's redo put the caret at the
+    // end of the paragraph the edit ended in.
     static void markFirst(QPlainTextEdit* editor, QTextCursor& cursor);
     static void markLast(QPlainTextEdit* editor, QTextCursor& cursor);
     // A walk through a large step is under way in the editor.

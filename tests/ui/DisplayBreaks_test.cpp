@@ -261,6 +261,12 @@ TEST(DisplayBreaks, KeysAtACutDoWhatTheyDoToTheUncutText)
     const Keys wordOn = [](QPlainTextEdit& e) { click(e, QKeySequence::DeleteEndOfWord); };
     const Keys lineEnd = [](QPlainTextEdit& e) { click(e, QKeySequence::DeleteEndOfLine); };
     const Keys cutOut = [](QPlainTextEdit& e) { click(e, QKeySequence::Cut); };
+    const auto paste = [](const QString& pasted) {
+        return Keys([pasted](QPlainTextEdit& e) {
+            QApplication::clipboard()->setText(pasted);
+            click(e, QKeySequence::Paste);
+        });
+    };
     struct Case {
         const char* name;
         qsizetype caret;
@@ -268,11 +274,13 @@ TEST(DisplayBreaks, KeysAtACutDoWhatTheyDoToTheUncutText)
         // The selection's other end, so many characters on.
         qsizetype select;
         Keys keys;
+        // The keys make one edit, which one undo takes back.
+        bool oneEdit = true;
     };
     std::vector<Case> cases = {
         {"Backspace after a cut", wordsCut, true, 0, press(Qt::Key_Backspace)},
         {"Backspace before a cut", wordsCut, false, 0, press(Qt::Key_Backspace)},
-        {"Backspace three times after a cut", wordsCut, true, 0, press(Qt::Key_Backspace, Qt::NoModifier, 3)},
+        {"Backspace three times after a cut", wordsCut, true, 0, press(Qt::Key_Backspace, Qt::NoModifier, 3), false},
         {"Backspace after a cut behind a surrogate pair", wideCut, true, 0, press(Qt::Key_Backspace)},
         {"Delete before a cut", wordsCut, false, 0, press(Qt::Key_Delete)},
         {"Delete after a cut", wordsCut, true, 0, press(Qt::Key_Delete)},
@@ -297,6 +305,13 @@ TEST(DisplayBreaks, KeysAtACutDoWhatTheyDoToTheUncutText)
         {"Backspace at the start of a line after a long one", midWordStart, false, 0, press(Qt::Key_Backspace)},
         {"Delete at the end of a long line", wordsEnd, false, 0, press(Qt::Key_Delete)},
         {"a selection across a line end, typed over", wordsEnd - 100, false, 200, typeX},
+        // A paragraph typed past the limit, where a paste would join it,
+        // is left as it is rather than cut away from an empty one.
+        {"a line feed pasted after a paragraph typed past the limit", midWordCut, false, 0,
+         then(typeX, paste(QStringLiteral("\nab"))), false},
+        {"a line feed pasted before a paragraph typed past the limit", wideCut - int(kLongest) + 2, false, 0,
+         then(then(press(Qt::Key_X, Qt::NoModifier, 3), press(Qt::Key_Left, Qt::NoModifier, 3)), paste(QStringLiteral("ab\n"))),
+         false},
     };
     // A key of the desktop's bindings (Ctrl+K on X11): not every platform
     // the tests run on has one.
@@ -335,6 +350,21 @@ TEST(DisplayBreaks, KeysAtACutDoWhatTheyDoToTheUncutText)
             if (DisplayBreaks::continuesLine(block)) {
                 EXPECT_TRUE(block.length() > 1 && block.previous().length() > 1) << "at " << block.position();
             }
+        }
+        // One edit is undone and redone as in the plain editor, the caret
+        // left where that one leaves it.
+        if (c.oneEdit) {
+            const QString edited = PlainTextContent::of(plain.document());
+            click(plain, QKeySequence::Undo);
+            click(editor, QKeySequence::Undo);
+            EXPECT_TRUE(sameText(PlainTextContent::of(editor.document()), text));
+            EXPECT_EQ(textOffsetOf(editor.document(), editor.textCursor().position()), plain.textCursor().position())
+                << "undone";
+            click(plain, QKeySequence::Redo);
+            click(editor, QKeySequence::Redo);
+            EXPECT_TRUE(sameText(PlainTextContent::of(editor.document()), edited));
+            EXPECT_EQ(textOffsetOf(editor.document(), editor.textCursor().position()), plain.textCursor().position())
+                << "redone";
         }
         while (editor.document()->isUndoAvailable())
             editor.undo();
