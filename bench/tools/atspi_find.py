@@ -6,10 +6,10 @@ screen reader user reaches it, without walking what a measure must not wait on.
   atspi_find.py --menu NAME
 
 Prints the centre of the first showing object found ("X Y", for xdotool); with --focus gives it
-the keyboard focus instead (a control scrolled out of sight can still take keys), with
---reveal scrolls the area it lies in until it is in the middle of the view, as a drag of the
-area's scroll bar does, and with --exists only tells by the exit status whether it is there. Exit 1 when nothing matches within
---seconds.
+the keyboard focus instead (a control scrolled out of sight can still take keys), with --reveal
+scrolls the area it lies in until it is in the middle of the view, as a drag of the area's scroll
+bar does, and with --exists only tells by the exit status whether it is there. Exit 1 when nothing
+matches within --seconds.
 
   --app NAME        the application (default Quorvane)
   --frame NAME      only inside the window of that title (default: every window)
@@ -18,7 +18,7 @@ area's scroll bar does, and with --exists only tells by the exit status whether 
   --prefix          NAME is the start of the name, not all of it
   --last            look from the end, and in a container of many children only at its last ones
   --any             showing or not
-  --seconds N       wait this long for it (default 30)
+  --seconds N       wait this long for it (default 30; 0: look once)
 
 --menu walks the open popup menu with Down until its item whose name holds NAME has the focus,
 and leaves it there for the caller to press Return: popup menus are outside the tree, their focus

@@ -62,8 +62,10 @@ void summarize(const QString& supportDir, UserDefaults& defaults)
 {
     const HistoryFile::LoadResult history = HistoryFile(supportDir + QStringLiteral("/ClipboardHistory")).load();
     say(QStringLiteral("history %1").arg(history.items.size()));
-    if (!history.items.isEmpty())
-        say(QStringLiteral("newest ") + history.items.first().content.toString().left(60).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    if (!history.items.isEmpty()) {
+        const QString newest = history.items.first().content.toString().left(60);
+        say(QStringLiteral("newest ") + QString(newest).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    }
 
     QuickPinList pins(defaults, Clock::system());
     pins.load();

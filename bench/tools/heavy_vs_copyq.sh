@@ -136,19 +136,19 @@ label() { printf '%s' "${labels[$1]}"; }
 declare -A labels=(
     [start]="start (took: to the tray icon)"
     [open]="open the picker (hold Ctrl+V)"
-    [search]="type \"quince\" in the search"
-    [clear]="clear the search"
-    [pin]="pin the 5 MB log text"
-    [unpin]="unpin it"
-    [snippetEditor]="open Save as Snippet on 5 MB"
+    [search]="type \"quince\" in the search *"
+    [clear]="clear the search *"
+    [pin]="pin the 5 MB log text *"
+    [unpin]="unpin it *"
+    [snippetEditor]="open Save as Snippet on a 5 MB text"
     [saveSnippet]="save the 5 MB text as a snippet"
-    [tab]="switch tab (Tab: to Snippets)"
-    [paste]="paste a snippet (key 4)"
+    [tab]="switch tab: to Snippets *"
+    [paste]="paste a snippet (its number key)"
     [reopen]="open the picker again"
     [deleteSnippet]="delete a snippet in the picker"
-    [boardsTab]="switch tab (Tab: to Boards)"
-    [showItems]="show the 10,000 items of a board"
-    [tabBack]="switch tab (Tab: back to Clipboard)"
+    [boardsTab]="switch tab: to Boards"
+    [showItems]="show the items of the 10,000-item board"
+    [tabBack]="switch tab: back to the history *"
     [close]="close the picker (Escape)"
     [settings]="open Settings (tray menu)"
     [settingsSnippets]="Settings: Snippets"
@@ -156,7 +156,7 @@ declare -A labels=(
     [privacy]="Settings: Privacy"
     [addExclusion]="add an exclusion"
     [removeExclusion]="remove an exclusion"
-    [copy]="a copy reaching the history (xclip)"
+    [copy]="a copy reaching the history (xclip) *"
     [quit]="quit (took: to the end of the process)"
 )
 
@@ -180,12 +180,17 @@ act() {
     busy=$(lastBusy)
     [ "$busy" -gt "$t1" ] && t1=$busy
     stopPing
-    pingOf[$run.$id]=${pingMs:-?}
-    logOf[$run.$id]=$(loggedStall "$stalls")
-    tookOf[$run.$id]=$((t1 - t0))
+    record "$run" "$id" "${pingMs:-?}" "$(loggedStall "$stalls")" $((t1 - t0))
+}
+# The figures of one action of RUN, printed as they come and kept for the
+# table, and a screenshot of how the action left the screen.
+record() {
+    local run=$1 id=$2
+    pingOf[$run.$id]=$3
+    logOf[$run.$id]=$4
+    tookOf[$run.$id]=$5
     [[ " ${order[*]} " == *" $id "* ]] || order+=("$id")
-    printf '   %-42s ping %8s ms   logged %6s ms   took %7s ms\n' "$(label "$id")" "${pingOf[$run.$id]}" \
-        "${logOf[$run.$id]:--}" "${tookOf[$run.$id]}"
+    printf '   %-42s ping %8s ms   logged %6s ms   took %7s ms\n' "$(label "$id")" "$3" "${4:--}" "$5"
     shot "$run" "$id"
 }
 shotNumber=0
@@ -254,13 +259,7 @@ startQuorvaneMeasured() {
     waitFor EVENT_TAP_ACTIVE "$startSeconds"
     waitQuiet "$icon" 3000 || true
     stopPing
-    pingOf[$run.start]=${pingMs:-?}
-    logOf[$run.start]=$(loggedStall "$stalls")
-    tookOf[$run.start]=$((icon - t0))
-    [[ " ${order[*]} " == *" start "* ]] || order+=(start)
-    printf '   %-42s ping %8s ms   logged %6s ms   took %7s ms\n' "$(label start)" "${pingOf[$run.start]}" \
-        "${logOf[$run.start]:--}" "${tookOf[$run.start]}"
-    shot "$run" start
+    record "$run" start "${pingMs:-?}" "$(loggedStall "$stalls")" $((icon - t0))
 }
 
 quitQuorvaneMeasured() {
@@ -271,11 +270,8 @@ quitQuorvaneMeasured() {
     xdotool key Return
     waitUntil 600 gone || echo "   (still running 600 s after Quit)" >&2
     t1=$(nowMs)
-    pingOf[$run.quit]=-
-    logOf[$run.quit]=$(loggedStall "$stalls")
-    tookOf[$run.quit]=$((t1 - t0))
-    [[ " ${order[*]} " == *" quit "* ]] || order+=(quit)
-    printf '   %-42s %16s   logged %6s ms   took %7s ms\n' "$(label quit)" "" "${logOf[$run.quit]:--}" "${tookOf[$run.quit]}"
+    # Its windows go with it: no ping, only how long it took.
+    record "$run" quit - "$(loggedStall "$stalls")" $((t1 - t0))
     wait "$pid" 2>/dev/null || true
     pid=""
 }
@@ -418,12 +414,14 @@ if [ -n "$beforeBinary" ]; then runQuorvane before "$beforeBinary"; fi
 runQuorvane after "$afterBinary"
 [ "$withCopyQ" = 1 ] && runCopyQ
 
-echo "== screenshots: $shots"
+echo "== screenshots and logs: $shots"
 echo "== longest GUI stall, ms (ping: from outside; logged: the program's own watch, from 200 ms; took: until done)"
+echo "   * CopyQ too: its filter typed into, its Item menu's Pin on the same row, Ctrl+Tab to a second tab"
+echo "     and Ctrl+Shift+Tab back, the same xclip copy"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a ~ /^[0-9.]+$/ && b ~ /^[0-9.]+$/ && b > 0) printf "%.2f", a / b; else printf "-" }'; }
 cell() { local v=${1:-}; printf '%s' "${v:--}"; }
 if [ -n "$beforeBinary" ]; then
-    printf '%-42s %21s %21s %8s %7s %7s\n' "" "-------- before -------" "-------- after --------" "" "" ""
+    printf '%-42s %22s %22s\n' "" "------- before -------" "------- after --------"
     printf '%-42s %7s %6s %7s %7s %6s %7s %8s %7s %7s\n' action ping logged took ping logged took CopyQ before after
 else
     printf '%-42s %7s %6s %7s %8s %7s\n' action ping logged took CopyQ ratio
