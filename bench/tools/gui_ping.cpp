@@ -4,13 +4,19 @@
 // milliseconds, to a window of the program, for as long as the standard
 // input stays open.
 //
-//   gui_ping PID [--interval-ms N]
+//   gui_ping PID [--interval-ms N] [--busy-file FILE]
 //
 // PID: the process whose window is pinged (_NET_WM_PID); the first of its
 // windows that takes the ping is used, looked for again until one shows.
 // Printed when the input ends: the longest time a ping waited for its
 // answer (one still unanswered counts with its wait so far), the number of
 // pings, and how many waited longer than 100 ms.
+// FILE: made when the first ping is answered, then a line is added to it,
+// the wall-clock time in milliseconds since 1970, at every moment the
+// program is seen busy (a ping waiting more than 50 ms, every 50 ms while
+// it waits, and when its late answer comes), so that a script can wait
+// until the program has answered at once for a while since a moment of its
+// own.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -22,7 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -81,6 +89,18 @@ double msBetween(SteadyClock::time_point a, SteadyClock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// A ping waiting longer than this finds the program busy.
+constexpr double kBusyMs = 50;
+
+void noteBusy(const std::string& path)
+{
+    if (path.empty())
+        return;
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    std::ofstream(path, std::ios::app) << now.count() << '\n';
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,9 +111,13 @@ int main(int argc, char** argv)
     }
     const long pid = std::atol(argv[1]);
     int intervalMs = 5;
-    for (int i = 2; i + 1 < argc; ++i)
+    std::string busyFile;
+    for (int i = 2; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--interval-ms") == 0)
             intervalMs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--busy-file") == 0)
+            busyFile = argv[i + 1];
+    }
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         std::fprintf(stderr, "gui_ping: no display\n");
@@ -150,11 +174,17 @@ int main(int argc, char** argv)
                 const double waited = msBetween(*sent, SteadyClock::now());
                 longest = std::max(longest, waited);
                 late += waited > 100 ? 1 : 0;
+                if (pings == 0 && !busyFile.empty())
+                    std::ofstream(busyFile, std::ios::app).flush();
+                if (waited > kBusyMs)
+                    noteBusy(busyFile);
                 ++pings;
                 sent.reset();
                 nextSend = SteadyClock::now() + std::chrono::milliseconds(intervalMs);
             }
         }
+        if (sent && msBetween(*sent, SteadyClock::now()) > kBusyMs)
+            noteBusy(busyFile);
         const int waitMs = sent ? 50 : std::max(0, int(msBetween(SteadyClock::now(), nextSend)) + 1);
         pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         if (poll(fds, 2, waitMs) < 0)

@@ -2,6 +2,13 @@
 # same texts for Quorvane and CopyQ, and each program started on them.
 # Sourced; the caller sets `build` (a Release build with the benchmarks) and
 # `items`. QUORVANE_BINARY names another build of the program to start.
+# Optional, set before sourcing:
+#   ownProfile=1     the caller writes the program's files and
+#                    $work/texts.json itself (instead of `items` short texts)
+#   accessibility=1  one session bus with an accessibility bus on it, for
+#                    both programs and the tools that drive them by the names
+#                    of their controls (/work/shared/tools/ui.py)
+#   startSeconds=N   how long a start may take (30 s by default)
 
 binary=${QUORVANE_BINARY:-$build/src/quorvane}
 work=$(mktemp -d)
@@ -20,7 +27,22 @@ chmod 700 "$XDG_RUNTIME_DIR"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 
-python3 - "$items" "$work/texts.json" <<'PY'
+if [ "${accessibility:-0}" = 1 ]; then
+    eval "$(dbus-launch --sh-syntax)"
+    busPid=$DBUS_SESSION_BUS_PID
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    for _ in $(seq 300); do
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+            >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    # The bus is no job of this shell: it is stopped by its id.
+    stopBus() { kill "$busPid" 2>/dev/null || true; }
+    trap 'stopBus; cleanup' EXIT
+fi
+
+[ "${ownProfile:-0}" = 1 ] || python3 - "$items" "$work/texts.json" <<'PY'
 import json, random, sys, uuid
 n, out = int(sys.argv[1]), sys.argv[2]
 random.seed(7)
@@ -40,7 +62,12 @@ json.dump(settings, open(os.environ["XDG_CONFIG_HOME"] + "/Quorvane/settings.jso
 PY
 
 log=$XDG_DATA_HOME/Quorvane/quorvane.log
-waitFor() { for _ in $(seq 300); do grep -q "$1" "$log" 2>/dev/null && return 0; sleep 0.1; done; echo "no $1" >&2; exit 1; }
+# Waits for PATTERN in the log, SECONDS at most (30 by default).
+waitFor() {
+    for _ in $(seq $((${2:-30} * 10))); do grep -q "$1" "$log" 2>/dev/null && return 0; sleep 0.1; done
+    echo "no $1" >&2
+    exit 1
+}
 
 # Only the processes this script started are stopped, by their ids: other
 # copies of either program on the machine are someone else's.
@@ -52,12 +79,18 @@ stopPid() {
 }
 
 # Quorvane, started on the texts, with its keyboard gesture listening. The
-# session bus runner's child writes its own id before it becomes Quorvane.
+# session bus runner's child writes its own id before it becomes Quorvane;
+# with the accessibility bus, the program joins the session's bus instead.
 startQuorvane() {
     rm -f "$work/quorvane.pid"
-    dbus-run-session -- sh -c 'echo $$ >"$0"; exec "$1"' "$work/quorvane.pid" "$binary" \
-        >/dev/null 2>&1 &
-    waitFor EVENT_TAP_ACTIVE
+    if [ "${accessibility:-0}" = 1 ]; then
+        "$binary" >/dev/null 2>&1 &
+        echo $! >"$work/quorvane.pid"
+    else
+        dbus-run-session -- sh -c 'echo $$ >"$0"; exec "$1"' "$work/quorvane.pid" "$binary" \
+            >/dev/null 2>&1 &
+    fi
+    waitFor EVENT_TAP_ACTIVE "${startSeconds:-30}"
 }
 
 stopQuorvane() {
@@ -78,8 +111,22 @@ startCopyQ() {
     python3 - "$work/texts.json" <<'PY'
 import json, subprocess, sys
 texts = json.load(open(sys.argv[1]))[::-1]
-for k in range(0, len(texts), 500):
-    subprocess.run(["copyq", "add", "--"] + texts[k:k + 500], check=True)
+# Oldest first, in batches; a text too long for a command line goes in
+# alone, through the standard input.
+batch = []
+def flush():
+    if batch:
+        subprocess.run(["copyq", "add", "--"] + batch, check=True)
+        batch.clear()
+for text in texts:
+    if len(text) > 100000:
+        flush()
+        subprocess.run(["copyq", "add", "-"], input=text.encode(), check=True)
+    else:
+        batch.append(text)
+        if len(batch) == 500:
+            flush()
+flush()
 PY
 }
 
