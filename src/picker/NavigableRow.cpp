@@ -4,6 +4,19 @@
 
 namespace quorvane {
 
+namespace {
+
+// Its start, as the row shows it: a pin or a snippet may be megabytes
+// long, and a screen reader asks for the name of every row in view.
+QString startOf(const QString& text)
+{
+    constexpr int shownLength = 500;
+    const QString start = PerceivedText::left(text, shownLength);
+    return start.size() < text.size() ? start + QChar(0x2026) : start;
+}
+
+} // namespace
+
 QUuid NavigableRow::rowId() const
 {
     if (const ClipboardItem* i = item())
@@ -16,16 +29,13 @@ QUuid NavigableRow::rowId() const
 QString NavigableRow::displayText() const
 {
     if (const QuickPin* p = pin())
-        return p->content;
+        return startOf(p->content);
     if (const ClipboardItem* i = item())
         return i->preview.toString();
     const PinnedSnippet* s = snippet();
     if (!s->title.isEmpty())
         return s->title;
-    // Its start, as the row shows it: a snippet may be megabytes long.
-    constexpr int shownLength = 500;
-    const QString start = PerceivedText::left(s->content, shownLength);
-    return start.size() < s->content.size() ? start + QChar(0x2026) : start;
+    return startOf(s->content);
 }
 
 } // namespace quorvane

@@ -55,23 +55,37 @@ TEST(InlineSnippetAddFormRule, SavesTrimmedTextsAndNamesAnUnnamedSnippetAfterIts
         EXPECT_EQ(InlineSnippetAddForm::saved(c.name, c.content), c.saved) << c.what;
 }
 
-// An untitled snippet of one line of megabytes is known by its start: the
-// text its row gives a screen reader, and the notice of its removal.
-TEST(SnippetRowText, AnUntitledSnippetOfMegabytesIsKnownByItsStart)
+// An untitled snippet or a pin of one line of megabytes is known by its
+// start: the text its row gives a screen reader, and the notice of its
+// removal.
+TEST(SnippetRowText, AnUntitledSnippetOrAPinOfMegabytesIsKnownByItsStart)
 {
+    const QString content = QStringLiteral("[{\"id\":1}, ").repeated(400000);
     PinnedSnippet snippet;
     snippet.id = QUuid::createUuid();
-    snippet.content = QStringLiteral("[{\"id\":1}, ").repeated(400000);
-    const NavigableRow row(snippet);
-    const QString text = row.displayText();
-    EXPECT_LE(text.size(), 501);
-    EXPECT_TRUE(text.endsWith(QChar(0x2026)));
-    EXPECT_TRUE(snippet.content.startsWith(text.chopped(1)));
-    EXPECT_EQ(PickerSpokenNotices::removed(row),
-              QStringLiteral("Removed snippet \u201C") + snippet.content.left(40) + QStringLiteral("\u2026\u201D"));
+    snippet.content = content;
+    const QuickPin pin = QuickPin::make(content, QDateTime::currentDateTimeUtc());
+    const struct {
+        const char* what;
+        NavigableRow row;
+        QString notice;
+    } rows[] = {
+        {"a snippet", NavigableRow(snippet), QStringLiteral("Removed snippet \u201C")},
+        {"a pin", NavigableRow(pin), QStringLiteral("Unpinned \u201C")},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString text = r.row.displayText();
+        EXPECT_LE(text.size(), 501);
+        EXPECT_TRUE(text.endsWith(QChar(0x2026)));
+        EXPECT_TRUE(content.startsWith(text.chopped(1)));
+        EXPECT_EQ(PickerSpokenNotices::removed(r.row), r.notice + content.left(40) + QStringLiteral("\u2026\u201D"));
+    }
 
     snippet.content = QStringLiteral("short");
     EXPECT_EQ(NavigableRow(snippet).displayText(), QStringLiteral("short"));
+    EXPECT_EQ(NavigableRow(QuickPin::make(QStringLiteral("short"), QDateTime::currentDateTimeUtc())).displayText(),
+              QStringLiteral("short"));
 }
 
 // Save follows the content while the user types into a long text, and a
