@@ -6,6 +6,7 @@
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardDeleteDialog.h"
+#include "boards/ui/BoardItemLines.h"
 #include "boards/ui/BoardItemResultRow.h"
 #include "boards/ui/BoardRowButton.h"
 #include "boards/ui/BoardRowView.h"
@@ -287,9 +288,18 @@ TEST_F(PickerBoardsTab, ExpandedRowListsEveryItemAndSurvivesALibraryChange)
     openOnBoards();
     BoardRowView* row = tab().boardRow(big.id);
     row->expandButton()->click();
+    settle();
+    ASSERT_TRUE(row->itemList());
     EXPECT_TRUE(row->itemList()->isVisible());
     EXPECT_EQ(row->expandButton()->toolTip(), "Hide items");
-    EXPECT_EQ(row->itemList()->findChildren<LineClampedLabel*>().size(), 40);
+    // Forty short lines lie within the reach of the view.
+    const QList<BoardItemLine*> lines = row->itemList()->lines();
+    ASSERT_EQ(lines.size(), 40);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(lines.at(i)->index(), i);
+        ASSERT_EQ(lines.at(i)->findChildren<LineClampedLabel*>().size(), 1);
+        EXPECT_EQ(lines.at(i)->findChild<LineClampedLabel*>()->text(), QStringLiteral("line %1").arg(i + 1));
+    }
 
     library->togglePinned(big.id);
     settle();
