@@ -3,6 +3,7 @@
 // found item, renaming in place, the delete question, and pins and
 // colours reaching the library.
 #include "PickerViewFixture.h"
+#include "WidgetsMade.h"
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardDeleteDialog.h"
@@ -96,6 +97,27 @@ TEST_F(PickerBoardsTab, TheEmptyStateFitsTheShortestPickerUnderTwoBanners)
     ASSERT_TRUE(sample);
     const QRect button(sample->mapTo(scroll->viewport(), QPoint(0, 0)), sample->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(button)) << "\"Try sample board\" is whole";
+}
+
+// The rows are made when the tab shows, in its first frame: a picker
+// opened on another tab, and a library changed meanwhile, make none.
+TEST_F(PickerBoardsTab, BoardRowsAreMadeWhenTheTabShows)
+{
+    for (int i = 0; i < 30; ++i)
+        addBoard(QStringLiteral("Board %1").arg(i));
+    open();
+    ASSERT_NE(view().tabContent(), view().boardsTab());
+    EXPECT_TRUE(tab().boardRows().isEmpty());
+    WidgetsMade made(tab().scrollArea()->widget());
+    addBoard(QStringLiteral("Added"));
+    settle();
+    EXPECT_EQ(made.count, 0) << "rows made for a tab not shown";
+
+    PickerTabButton* button = view().header()->tabButton(PickerTab::boards);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    ASSERT_EQ(tab().boardRows().size(), 31);
+    EXPECT_EQ(tab().boardRows().first()->board().name, QStringLiteral("Added"));
+    EXPECT_TRUE(tab().boardRows().first()->isVisible());
 }
 
 TEST_F(PickerBoardsTab, PinnedBoardFirstThenTheOthersInLibraryOrder)
