@@ -141,7 +141,7 @@ void BoardStore::adopt(BoardLibraryFile::LoadResult result)
 void BoardStore::announceLoaded()
 {
     // The reader is at its end: what is left of it is no wait.
-    if (!m_loaded)
+    if (!m_loaded && m_reader)
         adopt(m_reader->take());
     if (!std::exchange(m_loadAnnounced, true))
         Q_EMIT loaded();
@@ -195,6 +195,17 @@ void BoardStore::persist()
 }
 
 void BoardStore::drain() { m_writer.drain(); }
+
+void BoardStore::stopReading()
+{
+    if (m_loaded)
+        return;
+    m_reader.reset();
+    // What was read is not the whole list: it must never replace the file.
+    BoardLibraryFile::LoadResult none;
+    none.unreadable = true;
+    adopt(std::move(none));
+}
 
 // --- Asset files -----------------------------------------------------------
 

@@ -76,6 +76,9 @@ public:
     void persist();
     // Blocks until the last save is on disk.
     void drain();
+    // The program ends: a reading still under way stops (nothing can have
+    // changed the list before it was in). The file is never written after.
+    void stopReading();
 
     // --- Asset files -------------------------------------------------------
 

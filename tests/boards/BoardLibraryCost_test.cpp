@@ -101,6 +101,21 @@ TEST_F(BoardLibraryCost, AChangeBeforeTheLibraryIsInJoinsWhatIsRead)
     EXPECT_EQ(library->boards(), before);
 }
 
+// The program quits while the list is still being read: the reading stops,
+// and what little was read never replaces the file.
+TEST_F(BoardLibraryCost, AQuitWhileTheLibraryIsReadLeavesTheFileAsItWas)
+{
+    const QByteArray bytes = BoardLibraryFile::encode(someBoards(400));
+    ASSERT_NO_FATAL_FAILURE(replaceLibraryFile(bytes));
+    library = std::make_unique<BoardStore>(libraryDir(), &clock);
+    library->stopReading();
+    EXPECT_TRUE(library->isLoaded());
+    addBoard(QStringLiteral("After the quit"));
+    library->drain();
+    EXPECT_EQ(fileNow(), bytes);
+    EXPECT_EQ(library->written().encoded + library->written().copied, 0);
+}
+
 // Each change, made to a library read from a file of 40 boards: the boards
 // it touched are encoded, the rest copied, and the file reads exactly as a
 // whole encoding of the list would.
