@@ -11,9 +11,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrentMap>
 
 #include <algorithm>
+#include <cstring>
 
 namespace quorvane {
 
@@ -25,9 +28,9 @@ bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 
 // Where each element of the one JSON array the file holds lies, found by
 // its brackets and quotes alone: each is parsed on its own afterwards. None
-// when the bytes are not laid out as one array; the whole document's parse
-// then says what is wrong with it.
-std::optional<QList<Span>> elementSpans(const QByteArray& data)
+// when the bytes are not laid out as one array (the whole document's parse
+// then says what is wrong with it), or when `stop` was raised.
+std::optional<QList<Span>> elementSpans(const QByteArray& data, const std::atomic_bool* stop)
 {
     const char* p = data.constData();
     const qint64 n = data.size();
@@ -37,6 +40,27 @@ std::optional<QList<Span>> elementSpans(const QByteArray& data)
     const auto skipSpace = [&] {
         while (i < n && isJsonSpace(p[i]))
             ++i;
+    };
+    // Past the closing quote of the string whose opening quote is at i - 1;
+    // n when it does not close.
+    const auto skipString = [&] {
+        for (;;) {
+            const auto* quote = static_cast<const char*>(std::memchr(p + i, '"', size_t(n - i)));
+            if (!quote) {
+                i = n;
+                return;
+            }
+            const auto* escape = static_cast<const char*>(std::memchr(p + i, '\\', size_t(quote - (p + i))));
+            if (!escape) {
+                i = quote - p + 1;
+                return;
+            }
+            i = escape - p + 2;
+            if (i > n) {
+                i = n;
+                return;
+            }
+        }
     };
     skipSpace();
     if (i >= n || p[i] != '[')
@@ -49,20 +73,24 @@ std::optional<QList<Span>> elementSpans(const QByteArray& data)
         skipSpace();
         return i == n ? std::optional(spans) : std::nullopt;
     }
+    constexpr qint64 stopCheck = 4 << 20;
+    qint64 nextCheck = i + stopCheck;
     for (;;) {
         const qint64 start = i;
         int depth = 0;
-        bool inString = false;
-        for (; i < n; ++i) {
+        while (i < n) {
+            if (i >= nextCheck) {
+                if (stop && stop->load())
+                    return std::nullopt;
+                nextCheck = i + stopCheck;
+            }
             const char c = p[i];
-            if (inString) {
-                if (c == '\\')
-                    ++i;
-                else if (c == '"')
-                    inString = false;
-            } else if (c == '"') {
-                inString = true;
-            } else if (c == '{' || c == '[') {
+            if (c == '"') {
+                ++i;
+                skipString();
+                continue;
+            }
+            if (c == '{' || c == '[') {
                 ++depth;
             } else if (c == '}' || c == ']') {
                 if (depth == 0)
@@ -71,6 +99,7 @@ std::optional<QList<Span>> elementSpans(const QByteArray& data)
             } else if (c == ',' && depth == 0) {
                 break;
             }
+            ++i;
         }
         if (i >= n || p[i] == '}')
             return std::nullopt;
@@ -86,6 +115,29 @@ std::optional<QList<Span>> elementSpans(const QByteArray& data)
         if (last)
             return i == n ? std::optional(spans) : std::nullopt;
     }
+}
+
+// The file's bytes, read in parts so that a stop is heard between them;
+// none once `stop` is raised.
+std::optional<QByteArray> readWhole(QFile& file, const std::atomic_bool* stop)
+{
+    if (file.isSequential() || file.size() <= 0)
+        return file.readAll();
+    constexpr qint64 part = 8 << 20;
+    QByteArray data(file.size(), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < data.size()) {
+        if (stop && stop->load())
+            return std::nullopt;
+        const qint64 n = file.read(data.data() + done, std::min<qint64>(part, data.size() - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    data.truncate(done);
+    // What was added meanwhile.
+    data += file.readAll();
+    return data;
 }
 
 // One element on its own; none when it is not valid JSON.
@@ -224,17 +276,31 @@ BoardLibraryFile::LoadResult BoardLibraryFile::load(const std::atomic_bool* stop
     if (!file.open(QIODevice::ReadOnly))
         return unreadable(file.errorString());
     const QFileInfo stamp(m_path);
-    const QByteArray data = file.readAll();
+    const std::optional<QByteArray> read = readWhole(file, stop);
     file.close();
+    if (!read) {
+        result.stopped = true;
+        return result;
+    }
+    const QByteArray& data = *read;
 
     // Each board's record decoded on its own, side by side, so that its
     // place in the file is known; anything else reads the file as one
     // document.
-    std::optional<QList<Span>> spans = elementSpans(data);
+    std::optional<QList<Span>> spans = elementSpans(data, stop);
+    if (stop && stop->load()) {
+        result.stopped = true;
+        return result;
+    }
     QList<Decoded> decoded;
     if (spans) {
+        // Threads of their own, ended with the reading: what they freed goes
+        // back with them, and the program's shared pool stays free for what
+        // starts beside it.
+        QThreadPool threads;
+        threads.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
         decoded = QtConcurrent::blockingMapped<QList<Decoded>>(
-            *spans, [&data, stop](const Span& span) { return decodeRecord(data, span, stop); });
+            &threads, *spans, [&data, stop](const Span& span) { return decodeRecord(data, span, stop); });
         if (stop && stop->load()) {
             result.stopped = true;
             return result;
