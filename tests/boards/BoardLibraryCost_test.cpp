@@ -26,6 +26,9 @@ protected:
             board.isPinned = b == 1;
             for (int i = 0; i < 3; ++i)
                 board.items.append(textItem(QStringLiteral("text %1 of board %2").arg(i).arg(b)));
+            // What a record's end is looked for past: brackets, commas and
+            // quotes within its texts.
+            board.items.append(textItem(QStringLiteral("\"quoted\" {braces}, [brackets], a \\ and \\\" \u00e9\n\t]},")));
             boards.append(board);
         }
         return boards;
