@@ -11,9 +11,13 @@
 // whether the item's label is the whole text (as a board file made by hand
 // may have it) rather than a short one.
 // Goal: no stall over 100 ms, whatever the size of the texts.
+//
+// And "Show items" on a board of many short texts (see BM_ShowItemsOfLongBoard).
 #include <QAbstractButton>
 
 #include "boards/BoardStore.h"
+#include "boards/ui/BoardRowButton.h"
+#include "boards/ui/BoardRowView.h"
 #include "boards/ui/BoardsTabModel.h"
 #include "boards/ui/BoardsTabView.h"
 #include "picker/PickerHeader.h"
@@ -24,7 +28,10 @@
 #include "support/QuietPicker.h"
 #include "support/StallMeter.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 #include <benchmark/benchmark.h>
@@ -129,6 +136,63 @@ void BM_KeysOverLargeBoard(benchmark::State& state)
     }
 }
 BENCHMARK(BM_KeysOverLargeBoard)->ArgsProduct({{15}, {0, 1, 2}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// "Show items" on a board of `range(0)` short texts in the Boards tab,
+// then what the open list costs: a change of the picker's width (a layout
+// pass of the tab) and five pages scrolled. show_ms is the longest stall of
+// the click, layout_ms of the width change, scroll_ms of a page; widgets
+// what the click made; peak_mb the process's peak memory.
+void BM_ShowItemsOfLongBoard(benchmark::State& state)
+{
+    bench::QuietPicker f;
+    {
+        Board board;
+        board.name = QStringLiteral("Replies");
+        board.items.reserve(state.range(0));
+        for (int i = 0; i < state.range(0); ++i)
+            board.items.append(textItem(QStringLiteral("Prepared reply %1, short and to the point").arg(i),
+                                        QStringLiteral("Reply %1").arg(i)));
+        board.createdAt = board.updatedAt = QDateTime::currentDateTimeUtc();
+        f.boards.get()->addNewBoard(board);
+        f.boards.get()->drain();
+    }
+    f.makePicker();
+    for (auto _ : state) {
+        f.picker->showPicker();
+        PickerTabButton* tab = f.picker->view()->header()->tabButton(PickerTab::boards);
+        QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
+        BoardsTabView* boards = f.picker->view()->boardsTab();
+        StallMeter::idle();
+        BoardRowView* row = boards->boardRows().first();
+        const qsizetype before = QApplication::allWidgets().size();
+        StallMeter show;
+        row->expandButton()->click();
+        const StallMeter::Result shown = show.runUntil([&] { return row->isExpanded(); });
+        const qsizetype made = QApplication::allWidgets().size() - before;
+
+        QWidget* window = f.picker->window();
+        StallMeter layout;
+        window->resize(window->width() + 40, window->height());
+        const StallMeter::Result laid = layout.runUntil([] { return true; });
+
+        QScrollBar* bar = boards->scrollArea()->verticalScrollBar();
+        double scrolled = 0;
+        for (int page = 0; page < 5; ++page) {
+            StallMeter scroll;
+            bar->setValue(bar->value() + bar->pageStep());
+            scrolled = std::max(scrolled, scroll.runUntil([] { return true; }).longestMs);
+        }
+        state.counters["show_ms"] = shown.longestMs;
+        state.counters["layout_ms"] = laid.longestMs;
+        state.counters["scroll_ms"] = scrolled;
+        state.counters["widgets"] = double(made);
+        state.counters["peak_mb"] = peakResidentMb();
+        window->resize(window->width() - 40, window->height());
+        row->expandButton()->click();
+        f.picker->hidePicker();
+    }
+}
+BENCHMARK(BM_ShowItemsOfLongBoard)->Arg(10000)->Arg(100000)->Arg(542488)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

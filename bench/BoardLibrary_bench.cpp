@@ -2,7 +2,13 @@
 // 200 of them images with their asset files; how long it takes to load at
 // start-up and to save after a change. And the archive of a 100 MB board:
 // exporting it, and importing it as a new board.
+//
+// Then a library of 542,488 items over 272 boards, as the GUI thread meets
+// it: the start (the library made), the time until every board is there,
+// and the quit (the last change on disk, the library gone) after one board
+// was renamed and after nothing changed.
 #include "boards/BoardArchive.h"
+#include "boards/BoardLibraryFile.h"
 #include "boards/BoardStore.h"
 #include "store/ClipboardItem.h"
 #include "store/DiagnosticLogger.h"
@@ -11,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -187,6 +194,102 @@ void BM_ImportBoard100MB(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * 100LL * 1024 * 1024);
 }
 BENCHMARK(BM_ImportBoard100MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 542,488 items: 271 boards of 2,000 and one of 488, a tenth of them
+// images (their files are not needed to load or save the list).
+struct HeavyLibrary {
+    static constexpr int itemTotal = 542488;
+    static constexpr int perBoard = 2000;
+    QTemporaryDir root;
+    QString dir = root.filePath(QStringLiteral("Boards"));
+    int boards = 0;
+
+    HeavyLibrary()
+    {
+        DiagnosticLogger::shared().setLogDirectory(root.filePath(QStringLiteral("log")));
+        QList<Board> list;
+        for (int made = 0; made < itemTotal; ++boards) {
+            Board board;
+            board.name = QStringLiteral("Board %1").arg(boards);
+            board.createdAt = board.updatedAt = QDateTime::currentDateTimeUtc();
+            for (int i = 0; i < perBoard && made < itemTotal; ++i, ++made) {
+                BoardItem item;
+                if (i % 10 == 0) {
+                    item.type = BoardItemType::image;
+                    item.label = QStringLiteral("Image %1").arg(i + 1);
+                    item.assetFilename = uuidText(QUuid::createUuid()) + QStringLiteral(".png");
+                    item.fileSize = 120000 + i;
+                    item.mimeType = QStringLiteral("image/png");
+                } else {
+                    item.content = QStringLiteral("Prepared answer %1 with a sentence or two in it. ").repeated(1 + i % 3).arg(i);
+                    item.label = item.content.left(40);
+                }
+                board.items.append(item);
+            }
+            list.append(board);
+        }
+        QDir().mkpath(dir);
+        BoardLibraryFile::write(dir + QStringLiteral("/boards.json"), BoardLibraryFile::encode(list), nullptr);
+    }
+    static HeavyLibrary& shared()
+    {
+        static HeavyLibrary library;
+        return library;
+    }
+};
+
+// The start: what the GUI thread spends making the library.
+void BM_HeavyLibraryStart(benchmark::State& state)
+{
+    HeavyLibrary& heavy = HeavyLibrary::shared();
+    for (auto _ : state) {
+        auto library = std::make_unique<BoardStore>(heavy.dir);
+        state.PauseTiming();
+        if (library->boards().size() != heavy.boards)
+            state.SkipWithError("the library did not load whole");
+        library.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HeavyLibraryStart)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// From the start until every board is there, wherever it is read.
+void BM_HeavyLibraryReady(benchmark::State& state)
+{
+    HeavyLibrary& heavy = HeavyLibrary::shared();
+    for (auto _ : state) {
+        auto library = std::make_unique<BoardStore>(heavy.dir);
+        if (library->boards().size() != heavy.boards)
+            state.SkipWithError("the library did not load whole");
+        state.PauseTiming();
+        library.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HeavyLibraryReady)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The quit after a board was renamed (range 1) or after nothing changed
+// (0): the last change on disk, as the program waits for it before it
+// ends (it leaves the list for the system to take back).
+void BM_HeavyLibraryQuit(benchmark::State& state)
+{
+    HeavyLibrary& heavy = HeavyLibrary::shared();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto library = std::make_unique<BoardStore>(heavy.dir);
+        const QUuid id = library->boards().at(library->boards().size() / 2).id;
+        state.ResumeTiming();
+        if (state.range(0))
+            library->rename(id, QStringLiteral("Renamed %1").arg(++n));
+        library->drain();
+        state.PauseTiming();
+        library.reset();
+        state.ResumeTiming();
+    }
+    state.counters["file_mb"] = double(QFileInfo(heavy.dir + QStringLiteral("/boards.json")).size()) / 1e6;
+}
+BENCHMARK(BM_HeavyLibraryQuit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

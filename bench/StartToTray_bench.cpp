@@ -12,6 +12,9 @@
 //
 //   StartToTray_bench [rounds]      (default 7; the median is reported)
 //
+// QUORVANE_BENCH_BOARDS names a board library file (boards.json) that every
+// start of ours finds as well, a long one to see what it costs the start.
+//
 // The program is $QUORVANE_BINARY, else src/quorvane beside this build's
 // bench folder.
 #include "support/PeerDesk.h"
@@ -238,6 +241,10 @@ int main(int argc, char** argv)
         size.theirs.insert(QStringLiteral("XDG_DATA_HOME"), data);
         size.theirs.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config-%1").arg(count));
         bench::saveOurTexts(data, count);
+        if (const QString boards = qEnvironmentVariable("QUORVANE_BENCH_BOARDS"); !boards.isEmpty()) {
+            QDir().mkpath(data + QStringLiteral("/Quorvane/Boards"));
+            QFile::copy(boards, data + QStringLiteral("/Quorvane/Boards/boards.json"));
+        }
         size.savedIds = recordIds(size.historyPath);
         size.copyqFilled = withCopyQ && count <= bench::copyqMaxItems && bench::fillCopyQ(size.theirs, count);
         sizes.push_back(size);

@@ -186,8 +186,11 @@ void AppDelegate::quitFromMenu()
 
 void AppDelegate::abandonBoardCopies()
 {
-    if (BoardStore::exists())
-        BoardStore::shared().copier().abandon();
+    if (!BoardStore::exists())
+        return;
+    BoardStore::shared().copier().abandon();
+    // A library still being read was not changed: its reading ends too.
+    BoardStore::shared().stopReading();
 }
 
 AppDelegate::~AppDelegate()

@@ -196,7 +196,7 @@ public:
     // (Cancel keeps the program running), then quits.
     void quitFromMenu();
     // On the way out: a board file still being copied stops, and its
-    // partial copy goes.
+    // partial copy goes; a board library still being read stops.
     void abandonBoardCopies();
     void addPendingWrite(std::function<void()> write);
 

@@ -234,8 +234,9 @@ void AppWiring::startAiFeatures(ClipboardManager& store)
 
 void AppWiring::openBoardLibrary(ClipboardManager& store)
 {
-    // The board library loads now; files of boards that are gone, and of new
-    // boards never saved, are swept before anything is opened.
+    // The board library is read from now on, off the GUI thread; files of
+    // boards that are gone, and of new boards never saved, are swept as
+    // soon as it is in, before anything uses it.
     BoardStore& boards = BoardStore::create(m_ports.supportDir + QStringLiteral("/Boards"));
     BoardSession::shared().setBoardStore(&boards);
     BoardArchivePanels::Services archives;
@@ -245,10 +246,12 @@ void AppWiring::openBoardLibrary(ClipboardManager& store)
     BoardArchivePanels::setShared(m_archives.get());
     m_boardTranslator = std::make_unique<BoardTranslator>(&boards, &store, m_translator.get(), m_aiRequests.get());
     BoardTranslator::setShared(m_boardTranslator.get());
-    boards.sweepOrphanAssetFolders({BoardSession::shared().workingBoardId()});
+    boards.sweepOrphanAssetFoldersOnceLoaded([] { return QSet<QUuid>{BoardSession::shared().workingBoardId()}; });
     StorageNotices& notices = m_delegate->storageNotices();
-    if (const auto keptAside = boards.keptAsidePath())
-        notices.boardsKeptAside(*keptAside);
+    connect(&boards, &BoardStore::loaded, this, [&notices, &boards] {
+        if (const auto keptAside = boards.keptAsidePath())
+            notices.boardsKeptAside(*keptAside);
+    });
     connect(&boards, &BoardStore::saveFailed, this, [&notices, folder = boards.baseDirectory()](const QString& error) {
         notices.boardsNotSaved(error, folder);
     });

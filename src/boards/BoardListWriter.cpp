@@ -30,6 +30,21 @@ void BoardListWriter::save(const QString& path, const QList<Board>& boards)
     m_wake.notify_all();
 }
 
+void BoardListWriter::setRecords(const QString& path, BoardLibraryFile::Records records)
+{
+    std::unique_lock lock(m_mutex);
+    // Not in the middle of a write that goes by the older ones.
+    m_idle.wait(lock, [this] { return !m_busy; });
+    m_recordsPath = path;
+    m_records = std::move(records);
+}
+
+BoardLibraryFile::WriteCount BoardListWriter::written() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_written;
+}
+
 void BoardListWriter::drain()
 {
     std::unique_lock lock(m_mutex);
@@ -49,8 +64,13 @@ void BoardListWriter::run()
             m_pending.reset();
             m_busy = true;
         }
+        if (m_recordsPath != job.path) {
+            m_recordsPath = job.path;
+            m_records = {};
+        }
         QString error;
-        if (!BoardLibraryFile::write(job.path, BoardLibraryFile::encode(job.boards), &error)) {
+        BoardLibraryFile::WriteCount count;
+        if (!BoardLibraryFile::write(job.path, job.boards, m_records, &count, &error)) {
             DiagnosticLogger::shared().log(QStringLiteral("BOARD_PERSIST_FAILED"), {{QStringLiteral("error"), error}});
             if (m_onFailure)
                 m_onFailure(error);
@@ -58,6 +78,8 @@ void BoardListWriter::run()
         {
             std::lock_guard lock(m_mutex);
             m_busy = false;
+            m_written.encoded += count.encoded;
+            m_written.copied += count.copied;
         }
         m_idle.notify_all();
     }

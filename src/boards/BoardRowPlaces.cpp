@@ -9,7 +9,7 @@
 
 namespace quorvane {
 
-BoardRowPlaces::BoardRowPlaces(int spacing) : m_spacing(spacing) {}
+BoardRowPlaces::BoardRowPlaces(int spacing, int firstEstimate) : m_spacing(spacing), m_firstEstimate(firstEstimate) {}
 
 std::uint32_t BoardRowPlaces::nextPriority()
 {
@@ -125,7 +125,9 @@ int BoardRowPlaces::build(int count, const std::function<bool(int)>& shown, int 
     if (count <= 0)
         return -1;
     // In order, keeping the right spine on a stack: each node pops the
-    // spine nodes of lower priority as its left subtree.
+    // spine nodes of lower priority as its left subtree. A node popped is
+    // whole (nothing joins it any more), and the deeper ones go first: its
+    // totals are made as it goes.
     std::vector<int> spine;
     for (int i = 0; i < count; ++i) {
         const int n = makeNode(!shown || shown(firstIndex + i));
@@ -133,28 +135,15 @@ int BoardRowPlaces::build(int count, const std::function<bool(int)>& shown, int 
         while (!spine.empty() && m_nodes[std::size_t(spine.back())].priority < m_nodes[std::size_t(n)].priority) {
             last = spine.back();
             spine.pop_back();
+            update(last);
         }
         m_nodes[std::size_t(n)].left = last;
         if (!spine.empty())
             m_nodes[std::size_t(spine.back())].right = n;
         spine.push_back(n);
     }
-    // Totals bottom-up.
-    std::vector<std::pair<int, bool>> stack{{spine.front(), false}};
-    while (!stack.empty()) {
-        auto [n, childrenDone] = stack.back();
-        stack.pop_back();
-        if (childrenDone) {
-            update(n);
-            continue;
-        }
-        stack.push_back({n, true});
-        const Node& node = m_nodes[std::size_t(n)];
-        if (node.left >= 0)
-            stack.push_back({node.left, false});
-        if (node.right >= 0)
-            stack.push_back({node.right, false});
-    }
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        update(*it);
     return spine.front();
 }
 
@@ -357,7 +346,7 @@ void BoardRowPlaces::setMeasured(int index, int height)
 int BoardRowPlaces::estimate() const
 {
     if (m_root < 0 || m_nodes[std::size_t(m_root)].measuredCount == 0)
-        return defaultEstimate;
+        return m_firstEstimate;
     const Node& root = m_nodes[std::size_t(m_root)];
     return int(root.measuredSum / root.measuredCount);
 }

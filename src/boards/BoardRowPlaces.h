@@ -16,14 +16,14 @@ namespace quorvane {
 // A board of half a million items changes one item as fast as one of ten.
 //
 // Shown items stand one under the other, `spacing` apart; an item whose
-// row was never measured counts at the average of those that were (a
-// one-line row's height before any). Plain data, no widgets: the list view
-// keeps one and asks it.
+// row was never measured counts at the average of those that were
+// (`firstEstimate` before any: a one-line row's height). Plain data, no
+// widgets: the list view keeps one and asks it.
 class BoardRowPlaces {
 public:
     static constexpr int defaultEstimate = 44;
 
-    explicit BoardRowPlaces(int spacing = 2);
+    explicit BoardRowPlaces(int spacing = 2, int firstEstimate = defaultEstimate);
 
     // --- The board --------------------------------------------------------------
     // `count` items, none measured; `shown(i)` tells which the search shows.
@@ -100,6 +100,7 @@ private:
     std::vector<int> m_free;
     int m_root = -1;
     int m_spacing;
+    int m_firstEstimate;
     std::uint64_t m_seed = 0x9E3779B97F4A7C15ull;
 };
 

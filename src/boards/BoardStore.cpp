@@ -67,7 +67,9 @@ BoardStore::BoardStore(const QString& baseDirectory, const Clock* clock, QObject
     // made under: no board names them.
     for (const QString& partial : BoardAssetCopier::sweepPartials(assetsBaseDirectory()))
         DiagnosticLogger::shared().log(QStringLiteral("BOARD_PARTIAL_COPY_REMOVED"), {{QStringLiteral("name"), partial}});
-    load();
+    m_reader = std::make_unique<BoardLibraryReader>(filePath(), *m_clock, [this] {
+        QMetaObject::invokeMethod(this, &BoardStore::announceLoaded, Qt::QueuedConnection);
+    });
 }
 
 BoardStore::~BoardStore() { m_writer.drain(); }
@@ -109,10 +111,20 @@ std::optional<QString> BoardStore::assetFilePath(const QUuid& boardId, const QSt
 
 QDateTime BoardStore::now() const { return m_clock->now(); }
 
-void BoardStore::load()
+void BoardStore::ensureLoaded() const
 {
-    BoardLibraryFile file(filePath(), *m_clock);
-    BoardLibraryFile::LoadResult result = file.load();
+    if (m_loaded)
+        return;
+    auto* self = const_cast<BoardStore*>(this);
+    if (!m_reader->isDone())
+        ++self->m_loadWaits;
+    self->adopt(self->m_reader->take());
+}
+
+void BoardStore::adopt(BoardLibraryFile::LoadResult result)
+{
+    m_loaded = true;
+    m_reader.reset();
     m_boards = std::move(result.boards);
     m_droppedIds = result.droppedIds;
     // The set-aside file may still name asset folders.
@@ -120,10 +132,36 @@ void BoardStore::load()
     m_writesBlocked = (result.unreadable || result.droppedBoards > 0) && result.asidePath.isEmpty();
     if (!result.asidePath.isEmpty())
         m_keptAsidePath = result.asidePath;
+    if (result.records)
+        m_writer.setRecords(filePath(), std::move(*result.records));
+    if (const auto keep = std::exchange(m_sweepKeep, {}))
+        sweepOrphanAssetFolders(keep());
+}
+
+void BoardStore::announceLoaded()
+{
+    // The reader is at its end: what is left of it is no wait.
+    if (!m_loaded && m_reader)
+        adopt(m_reader->take());
+    if (!std::exchange(m_loadAnnounced, true))
+        Q_EMIT loaded();
+}
+
+const QList<Board>& BoardStore::boards() const
+{
+    ensureLoaded();
+    return m_boards;
+}
+
+std::optional<QString> BoardStore::keptAsidePath() const
+{
+    ensureLoaded();
+    return m_keptAsidePath;
 }
 
 void BoardStore::setBoards(const QList<Board>& boards)
 {
+    ensureLoaded();
     m_boards = boards;
     Q_EMIT boardsChanged();
 }
@@ -136,6 +174,7 @@ std::optional<Board> BoardStore::board(const QUuid& id) const
 
 int BoardStore::indexOf(const QUuid& id) const
 {
+    ensureLoaded();
     for (int i = 0; i < m_boards.size(); ++i)
         if (m_boards.at(i).id == id)
             return i;
@@ -144,6 +183,7 @@ int BoardStore::indexOf(const QUuid& id) const
 
 void BoardStore::persist()
 {
+    ensureLoaded();
     if (m_writesBlocked) {
         // The file that could not be read stays as it is.
         const QString error = QStringLiteral("the unreadable library file could not be set aside");
@@ -155,6 +195,17 @@ void BoardStore::persist()
 }
 
 void BoardStore::drain() { m_writer.drain(); }
+
+void BoardStore::stopReading()
+{
+    if (m_loaded)
+        return;
+    m_reader.reset();
+    // What was read is not the whole list: it must never replace the file.
+    BoardLibraryFile::LoadResult none;
+    none.unreadable = true;
+    adopt(std::move(none));
+}
 
 // --- Asset files -----------------------------------------------------------
 
@@ -302,8 +353,17 @@ void BoardStore::touchUsed(const QUuid& id)
     persist();
 }
 
+void BoardStore::sweepOrphanAssetFoldersOnceLoaded(std::function<QSet<QUuid>()> keep)
+{
+    if (m_loaded)
+        sweepOrphanAssetFolders(keep());
+    else
+        m_sweepKeep = std::move(keep);
+}
+
 int BoardStore::sweepOrphanAssetFolders(const QSet<QUuid>& keep)
 {
+    ensureLoaded();
     if (!m_sweepAllowed)
         return 0;
     QSet<QString> kept;
@@ -363,6 +423,7 @@ bool BoardStore::rename(const QUuid& id, const QString& name)
 
 QString BoardStore::uniqueCopyName(const QString& base) const
 {
+    ensureLoaded();
     QSet<QString> names;
     for (const Board& board : m_boards)
         names.insert(board.name);
@@ -379,6 +440,7 @@ QString BoardStore::uniqueCopyName(const QString& base) const
 
 QString BoardStore::uniqueName(const QString& base) const
 {
+    ensureLoaded();
     QSet<QString> names;
     for (const Board& board : m_boards)
         names.insert(board.name);
@@ -547,6 +609,7 @@ void BoardStore::deleteBoard(const QUuid& id)
 
 void BoardStore::addNewBoard(const Board& board)
 {
+    ensureLoaded();
     m_boards.insert(0, board);
     Q_EMIT boardsChanged();
     persist();

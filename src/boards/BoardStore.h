@@ -2,6 +2,7 @@
 
 #include "boards/Board.h"
 #include "boards/BoardAssetCopier.h"
+#include "boards/BoardLibraryReader.h"
 #include "boards/BoardListWriter.h"
 #include "platform/FileError.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorvane {
@@ -23,12 +25,16 @@ class Clock;
 // one folder of asset files per board. Every change of the list is
 // followed by persist(), which hands a copy to the writer thread.
 //
-// Runs on the main thread; only the writer thread touches the disk for the
-// list, and it works on its own copy.
+// Runs on the main thread; only the reader and writer threads touch the
+// disk for the list, and the writer works on its own copy. The list is read
+// on the reader's thread from the start: whatever asks for it first waits
+// for the rest of the reading (see loadWaits()), and loaded() tells when it
+// is in.
 class BoardStore : public QObject {
     Q_OBJECT
 public:
-    // Loads the library found in baseDirectory (created when missing).
+    // Starts reading the library found in baseDirectory (created when
+    // missing).
     explicit BoardStore(const QString& baseDirectory, const Clock* clock = nullptr, QObject* parent = nullptr);
     // Waits for the last save.
     ~BoardStore() override;
@@ -40,7 +46,7 @@ public:
     static BoardStore& create(const QString& baseDirectory);
     static void destroyShared();
 
-    const QList<Board>& boards() const { return m_boards; }
+    const QList<Board>& boards() const;
     // Replaces the list (the caller persists).
     void setBoards(const QList<Board>& boards);
     std::optional<Board> board(const QUuid& id) const;
@@ -56,12 +62,23 @@ public:
     std::optional<QString> assetFilePath(const QUuid& boardId, const QString& filename, const QString& use) const;
 
     // Where this run's load set an unreadable library file aside, if it did.
-    std::optional<QString> keptAsidePath() const { return m_keptAsidePath; }
+    std::optional<QString> keptAsidePath() const;
+
+    // The list is read (or was waited for).
+    bool isLoaded() const { return m_loaded; }
+    // How often the GUI thread has had to wait for the reading so far.
+    int loadWaits() const { return m_loadWaits; }
+    // What the saves so far did with the boards: those that changed are
+    // encoded, the others copied from the file as they were.
+    BoardLibraryFile::WriteCount written() const { return m_writer.written(); }
 
     // Saves the whole list on the writer thread.
     void persist();
     // Blocks until the last save is on disk.
     void drain();
+    // The program ends: a reading still under way stops (nothing can have
+    // changed the list before it was in). The file is never written after.
+    void stopReading();
 
     // --- Asset files -------------------------------------------------------
 
@@ -106,6 +123,9 @@ public:
     // file set aside as unreadable) and returns how many went. Kept whole
     // when the library file could not be read this run.
     int sweepOrphanAssetFolders(const QSet<QUuid>& keep);
+    // The same, as soon as the list is in and before anything else uses
+    // it, keeping the folders `keep` names then.
+    void sweepOrphanAssetFoldersOnceLoaded(std::function<QSet<QUuid>()> keep);
 
     // --- Operations on the list -------------------------------------------
 
@@ -150,6 +170,8 @@ public:
 
 Q_SIGNALS:
     void boardsChanged();
+    // The list is in; told once, from the event loop.
+    void loaded();
     // A save of the list failed (announced on the library's thread).
     void saveFailed(const QString& error);
 
@@ -162,7 +184,10 @@ private:
     int placeMoved(const QList<MovePlan>& planned, const QList<AssetOutcome>& outcomes,
                    const std::optional<QUuid>& sourceBoardId, const QUuid& sourceFolder, const QUuid& toBoardId,
                    bool asCopy);
-    void load();
+    // Takes what the reader read, waiting for it if needed.
+    void ensureLoaded() const;
+    void adopt(BoardLibraryFile::LoadResult result);
+    void announceLoaded();
     int indexOf(const QUuid& id) const;
     QString uniqueCopyName(const QString& base) const;
     std::optional<QString> ensureAssetDirectory(const QUuid& boardId, FileError* error) const;
@@ -173,6 +198,11 @@ private:
     QList<Board> m_boards;
     std::optional<QString> m_keptAsidePath;
     BoardListWriter m_writer;
+    std::unique_ptr<BoardLibraryReader> m_reader;
+    bool m_loaded = false;
+    bool m_loadAnnounced = false;
+    int m_loadWaits = 0;
+    std::function<QSet<QUuid>()> m_sweepKeep;
     BoardSession* m_session = nullptr;
     BoardAssetCopier m_copier;
     QSet<QUuid> m_droppedIds;   // records dropped at load: their folders stay

@@ -850,7 +850,8 @@ TEST_F(AppDelegateTest, BoardArchivesGivenToTheProgramAreImportedAndOpened)
     defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
     auto delegate = makeDelegate();
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
-    EXPECT_FALSE(QFileInfo::exists(orphan));
+    // Swept once the library is in, read off the GUI thread.
+    EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(orphan); }));
     EXPECT_EQ(delegate->openFiles({QStringLiteral("notes.txt"), QUrl::fromLocalFile(archive).toString()}), 1);
     BoardSession& session = BoardSession::shared();
     ASSERT_TRUE(test::waitUntil([&] { return session.isActive(); }, 30000));

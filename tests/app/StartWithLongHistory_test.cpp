@@ -1,11 +1,13 @@
 // The program starting with a history that takes a while to read: the
 // tray and the gesture are there before it is in, a hold of Ctrl+V opens
 // the picker at once, showing that the history is on its way, and the
-// picker fills as soon as the history is read.
+// picker fills as soon as the history is read. A long board library is read
+// the same way, off the GUI thread, while the program starts.
 #include "ComposedApp.h"
 #include "HeldFile.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
+#include "boards/BoardLibraryFile.h"
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardOverlayWindow.h"
 #include "picker/PickerListModel.h"
@@ -26,6 +28,7 @@
 #include "store/HistoryFile.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -41,7 +44,7 @@ public:
     QString explanation() override { return {}; }
 };
 
-class StartWithLongHistoryTest : public ::testing::Test {
+class StartWhileReading : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -108,7 +111,7 @@ protected:
     }
 };
 
-TEST_F(StartWithLongHistoryTest, AHoldWhileTheHistoryIsReadOpensThePickerWhichFillsOnceItIsIn)
+TEST_F(StartWhileReading, AHoldWhileTheHistoryIsReadOpensThePickerWhichFillsOnceItIsIn)
 {
     // Let go at the end of the test at the latest, before the program goes.
     test::HeldFile held(historyDir() + QStringLiteral("/history.json"));
@@ -136,6 +139,38 @@ TEST_F(StartWithLongHistoryTest, AHoldWhileTheHistoryIsReadOpensThePickerWhichFi
     EXPECT_TRUE(test::waitUntil([&] { return shown().size() == 40; })) << shown().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(shown().first(), QStringLiteral("saved text 0"));
     EXPECT_FALSE(shown().contains(QStringLiteral("Loading history\u2026")));
+}
+
+TEST_F(StartWhileReading, TheBoardLibraryIsReadWhileTheProgramStartsAndThePickerOpens)
+{
+    QList<Board> boards;
+    for (const QString& name : {QStringLiteral("Launch"), QStringLiteral("Replies"), QStringLiteral("Links")}) {
+        Board board;
+        board.name = name;
+        board.createdAt = board.updatedAt = QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC);
+        boards.append(board);
+    }
+    const QString folder = m_dir.path() + QStringLiteral("/support/Boards");
+    QDir().mkpath(folder);
+    test::HeldFileOnItsThread held(folder + QStringLiteral("/boards.json"), BoardLibraryFile::encode(boards));
+    ASSERT_TRUE(held.made());
+    start();
+    EXPECT_FALSE(held.unasked()) << "the start waited for the board library";
+    ASSERT_TRUE(BoardStore::exists());
+    BoardStore& library = BoardStore::shared();
+    EXPECT_FALSE(library.isLoaded());
+    ASSERT_NE(app->statusItem(), nullptr);
+    EXPECT_TRUE(app->statusItem()->isVisible());
+    ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
+    ASSERT_TRUE(test::waitUntil([&] { return app->pickerWindow() && app->pickerWindow()->window()->isVisible(); }));
+    keyboard.release(Qt::CTRL | Qt::Key_V);
+    EXPECT_FALSE(held.unasked()) << "the picker waited for the board library";
+
+    QSignalSpy loaded(&library, &BoardStore::loaded);
+    held.handOver();
+    ASSERT_TRUE(test::waitUntil([&] { return loaded.count() == 1; }));
+    EXPECT_EQ(library.loadWaits(), 0);
+    EXPECT_EQ(library.boards(), boards);
 }
 
 } // namespace

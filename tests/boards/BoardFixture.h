@@ -57,6 +57,8 @@ protected:
         session.reset();
         library.reset();
         library = std::make_unique<BoardStore>(libraryDir(), &clock);
+        // Read whole before a test changes the folder behind it.
+        library->boards();
         session = std::make_unique<BoardSession>(&clock);
         session->setBoardStore(library.get());
         session->setTimings({.debounceMs = 250, .flashMs = 1500});

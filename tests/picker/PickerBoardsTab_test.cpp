@@ -3,9 +3,11 @@
 // found item, renaming in place, the delete question, and pins and
 // colours reaching the library.
 #include "PickerViewFixture.h"
+#include "WidgetsMade.h"
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardDeleteDialog.h"
+#include "boards/ui/BoardItemLines.h"
 #include "boards/ui/BoardItemResultRow.h"
 #include "boards/ui/BoardRowButton.h"
 #include "boards/ui/BoardRowView.h"
@@ -95,6 +97,27 @@ TEST_F(PickerBoardsTab, TheEmptyStateFitsTheShortestPickerUnderTwoBanners)
     ASSERT_TRUE(sample);
     const QRect button(sample->mapTo(scroll->viewport(), QPoint(0, 0)), sample->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(button)) << "\"Try sample board\" is whole";
+}
+
+// The rows are made when the tab shows, in its first frame: a picker
+// opened on another tab, and a library changed meanwhile, make none.
+TEST_F(PickerBoardsTab, BoardRowsAreMadeWhenTheTabShows)
+{
+    for (int i = 0; i < 30; ++i)
+        addBoard(QStringLiteral("Board %1").arg(i));
+    open();
+    ASSERT_NE(view().tabContent(), view().boardsTab());
+    EXPECT_TRUE(tab().boardRows().isEmpty());
+    WidgetsMade made(tab().scrollArea()->widget());
+    addBoard(QStringLiteral("Added"));
+    settle();
+    EXPECT_EQ(made.count, 0) << "rows made for a tab not shown";
+
+    PickerTabButton* button = view().header()->tabButton(PickerTab::boards);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    ASSERT_EQ(tab().boardRows().size(), 31);
+    EXPECT_EQ(tab().boardRows().first()->board().name, QStringLiteral("Added"));
+    EXPECT_TRUE(tab().boardRows().first()->isVisible());
 }
 
 TEST_F(PickerBoardsTab, PinnedBoardFirstThenTheOthersInLibraryOrder)
@@ -287,9 +310,18 @@ TEST_F(PickerBoardsTab, ExpandedRowListsEveryItemAndSurvivesALibraryChange)
     openOnBoards();
     BoardRowView* row = tab().boardRow(big.id);
     row->expandButton()->click();
+    settle();
+    ASSERT_TRUE(row->itemList());
     EXPECT_TRUE(row->itemList()->isVisible());
     EXPECT_EQ(row->expandButton()->toolTip(), "Hide items");
-    EXPECT_EQ(row->itemList()->findChildren<LineClampedLabel*>().size(), 40);
+    // Forty short lines lie within the reach of the view.
+    const QList<BoardItemLine*> lines = row->itemList()->lines();
+    ASSERT_EQ(lines.size(), 40);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(lines.at(i)->index(), i);
+        ASSERT_EQ(lines.at(i)->findChildren<LineClampedLabel*>().size(), 1);
+        EXPECT_EQ(lines.at(i)->findChild<LineClampedLabel*>()->text(), QStringLiteral("line %1").arg(i + 1));
+    }
 
     library->togglePinned(big.id);
     settle();

@@ -166,6 +166,8 @@ public:
     PickerWithBoardsFixture()
     {
         library = std::make_unique<BoardStore>(dir.path() + QStringLiteral("/Boards"), &clock);
+        // Read whole, as it is by the time a user opens the picker.
+        library->boards();
         session = std::make_unique<BoardSession>(&clock);
         session->setBoardStore(library.get());
         services.boards.library = library.get();

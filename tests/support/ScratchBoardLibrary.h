@@ -12,7 +12,11 @@ namespace quorvane::test {
 
 class ScratchBoardLibrary {
 public:
-    ScratchBoardLibrary() : m_library(std::make_unique<BoardStore>(m_dir.path() + QStringLiteral("/Boards"))) {}
+    ScratchBoardLibrary() : m_library(std::make_unique<BoardStore>(m_dir.path() + QStringLiteral("/Boards")))
+    {
+        // Read whole, as it is by the time a user opens a window.
+        m_library->boards();
+    }
 
     BoardStore* get() const { return m_library.get(); }
     BoardStore& operator*() const { return *m_library; }

@@ -1,5 +1,6 @@
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardRowsBox.h"
+#include "boards/ui/TallListScale.h"
 
 #include "boards/BoardSession.h"
 #include "boards/BoardItemFilter.h"
@@ -545,52 +546,20 @@ qsizetype BoardItemListView::shownPositionOf(const QUuid& id) const
     return index ? m_places.positionOf(*index) : -1;
 }
 
-int BoardItemListView::boxHeight() const
+TallListScale BoardItemListView::scale() const
 {
-    // Half the limit: the search above and the add row below share the
-    // list's own widget.
-    return int(std::min<qint64>(m_places.totalHeight(), QWIDGETSIZE_MAX / 2));
+    return TallListScale(m_places.totalHeight(), viewport()->height());
 }
 
-qint64 BoardItemListView::listYAt(int boxY) const
-{
-    const qint64 total = m_places.totalHeight();
-    const int box = boxHeight();
-    const int view = viewport()->height();
-    if (total <= box || box <= view || boxY <= 0)
-        return boxY;
-    // The box's scroll range stands for the whole list's; above and below
-    // it (the search above the rows, the add row below) a pixel is a pixel,
-    // so the first row starts at the box's top and the last ends at its end.
-    const qint64 boxRange = box - view;
-    const qint64 listRange = total - view;
-    if (boxY >= boxRange)
-        return listRange + (boxY - boxRange);
-    return qint64(double(boxY) * double(listRange) / double(boxRange));
-}
+int BoardItemListView::boxHeight() const { return scale().boxHeight(); }
 
-int BoardItemListView::boxYOf(qint64 listY) const
-{
-    const qint64 total = m_places.totalHeight();
-    const int box = boxHeight();
-    const int view = viewport()->height();
-    if (total <= box || box <= view || listY <= 0)
-        return int(listY);
-    const qint64 boxRange = box - view;
-    const qint64 listRange = total - view;
-    if (listY >= listRange)
-        return int(boxRange + (listY - listRange));
-    return int(double(listY) * double(boxRange) / double(listRange));
-}
+qint64 BoardItemListView::listYAt(int boxY) const { return scale().listYAt(boxY); }
+
+int BoardItemListView::boxYOf(qint64 listY) const { return scale().boxYOf(listY); }
 
 int BoardItemListView::boxTopOf(qsizetype position) const
 {
-    const qint64 top = m_places.topOf(int(position));
-    if (m_places.totalHeight() <= boxHeight())
-        return int(top);
-    // Around the view, at the rows' real heights.
-    const int viewTop = std::max(0, -m_rowsBox->mapTo(viewport(), QPoint()).y());
-    return int(viewTop + (top - listYAt(viewTop)));
+    return scale().boxTopOf(m_places.topOf(int(position)), -m_rowsBox->mapTo(viewport(), QPoint()).y());
 }
 
 void BoardItemListView::focusShownAt(qsizetype position)

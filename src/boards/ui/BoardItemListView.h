@@ -4,6 +4,7 @@
 #include "boards/BoardRowPlaces.h"
 #include "boards/BoardSession.h"
 #include "boards/ui/BoardItemSearch.h"
+#include "boards/ui/TallListScale.h"
 
 #include <QHash>
 #include <QPointer>
@@ -112,9 +113,8 @@ private:
     BoardItemRow* makeRow(int index);
     int rowHeight(BoardItemRow* row) const;
     // The list's height in the box, which a widget cannot make taller than
-    // QWIDGETSIZE_MAX: a longer list (some 180,000 one-line rows and more)
-    // is scrolled through at a scale, its rows in reach placed by their
-    // real heights around the view.
+    // QWIDGETSIZE_MAX (see TallListScale).
+    TallListScale scale() const;
     int boxHeight() const;
     // The place in the whole list of the box's `y`, and back (the same but
     // for a list past the widget limit).

@@ -1,5 +1,6 @@
 #include "boards/ui/BoardRowAccessibility.h"
 
+#include "boards/ui/BoardItemLines.h"
 #include "boards/ui/BoardItemResultRow.h"
 #include "boards/ui/BoardRowView.h"
 #include "ui/AccessibleFactory.h"
@@ -97,6 +98,40 @@ public:
     }
 };
 
+// A board's items shown under its row: the lines there are, in the order
+// they show (whatever order they were made in); lines on their way out are
+// none.
+class ItemLinesAccessible : public QAccessibleWidget {
+public:
+    explicit ItemLinesAccessible(BoardItemLines* lines) : QAccessibleWidget(lines, QAccessible::List) {}
+
+    int childCount() const override { return int(shownLines().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<BoardItemLine*> lines = shownLines();
+        return index >= 0 && index < lines.size() ? QAccessible::queryAccessibleInterface(lines.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(shownLines().indexOf(qobject_cast<BoardItemLine*>(child->object()))) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (BoardItemLine* line : shownLines())
+            if (QRect(line->mapToGlobal(QPoint(0, 0)), line->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(line);
+        return nullptr;
+    }
+
+private:
+    QList<BoardItemLine*> shownLines() const
+    {
+        QList<BoardItemLine*> lines = static_cast<BoardItemLines*>(widget())->lines();
+        lines.removeIf([](const BoardItemLine* line) { return line->isHidden(); });
+        return lines;
+    }
+};
+
 const char* const kBoardsListProperty = "quorvaneBoardsTabList";
 
 class BoardsListAccessible : public QAccessibleWidget {
@@ -127,6 +162,11 @@ QAccessibleInterface* boardsTabRowAccessible(const QString&, QObject* object)
         return new BoardRowAccessible(row);
     if (auto* result = qobject_cast<BoardItemResultRow*>(object))
         return new ItemResultAccessible(result);
+    // A board's items, shown under its row: those in view, in order.
+    if (auto* lines = qobject_cast<BoardItemLines*>(object))
+        return new ItemLinesAccessible(lines);
+    if (auto* line = qobject_cast<BoardItemLine*>(object))
+        return new QAccessibleWidget(line, QAccessible::ListItem);
     // The grip only drags, which no screen reader does.
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget && widget->objectName() == QLatin1String("dragHandle") && widget->parentWidget()

@@ -1,6 +1,7 @@
 #include "boards/ui/BoardRowView.h"
 
 #include "ui/MenuFocus.h"
+#include "boards/ui/BoardItemLines.h"
 #include "boards/ui/BoardRowAccessibility.h"
 #include "boards/ui/BoardRowButton.h"
 #include "boards/ui/BoardsTabModel.h"
@@ -9,7 +10,6 @@
 #include "ui/ActivitySpinner.h"
 #include "ui/ElidedLabel.h"
 #include "ui/LabelChip.h"
-#include "ui/LineClampedLabel.h"
 #include "ui/SymbolView.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -76,21 +76,6 @@ QIcon swatch(const QColor& color)
     return QIcon(pixmap);
 }
 
-QString typeSymbol(BoardItemType type)
-{
-    switch (type) {
-    case BoardItemType::image:
-        return QStringLiteral("photo");
-    case BoardItemType::file:
-        return QStringLiteral("doc");
-    case BoardItemType::video:
-        return QStringLiteral("video.fill");
-    case BoardItemType::text:
-        break;
-    }
-    return QStringLiteral("text.alignleft");
-}
-
 } // namespace
 
 BoardRowView::BoardRowView(BoardsTabModel& model, const Board& board, QWidget* dragSource, QWidget* parent)
@@ -108,10 +93,6 @@ BoardRowView::BoardRowView(BoardsTabModel& model, const Board& board, QWidget* d
     layout->setSpacing(0);
     buildHeader();
     layout->addWidget(m_header);
-    m_items = new QWidget(this);
-    m_items->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_items->hide();
-    layout->addWidget(m_items);
 }
 
 QColor BoardRowView::boardColor() const
@@ -223,40 +204,15 @@ void BoardRowView::setExpanded(bool expanded)
     m_expanded = expanded;
     m_expand->setRotation(expanded ? 180 : 0);
     m_expand->setToolTip(expanded ? QStringLiteral("Hide items") : QStringLiteral("Show items"));
-    if (expanded && !m_items->layout())
-        buildItems();
-    m_items->setVisible(expanded);
-    Q_EMIT expandedChanged(expanded);
-}
-
-void BoardRowView::buildItems()
-{
-    auto* list = new QVBoxLayout(m_items);
-    list->setContentsMargins(24, 2, 0, 8);
-    list->setSpacing(2);
-    for (int i = 0; i < m_board.items.size(); ++i) {
-        const BoardItem& item = m_board.items.at(i);
-        auto* line = new QHBoxLayout;
-        line->setContentsMargins(10, 3, 10, 3);
-        line->setSpacing(8);
-        auto* number = new ElidedLabel(QString::number(i + 1), Theme::font(10, QFont::Bold), Theme::metadataText(),
-                                       m_items);
-        number->setFixedWidth(18);
-        number->setContentsMargins(0, 1, 0, 0);
-        number->setLayoutDirection(Qt::RightToLeft); // right-aligned in its column
-        line->addWidget(number, 0, Qt::AlignTop);
-        if (item.type == BoardItemType::text) {
-            auto* text = new LineClampedLabel(Theme::font(11), ColorRole::subtleText, 2, m_items);
-            text->setText(item.content);
-            line->addWidget(text, 1, Qt::AlignTop);
-        } else {
-            line->addWidget(new SymbolView(typeSymbol(item.type), Theme::accent(), 10, 0, m_items));
-            line->addWidget(new ElidedLabel(item.label, Theme::font(11, QFont::Medium), Theme::subtleText(), m_items));
-            line->addWidget(new ElidedLabel(item.preview(), Theme::font(10), Theme::metadataText(), m_items));
-            line->addStretch(1);
-        }
-        list->addLayout(line);
+    if (expanded && !m_items) {
+        // Made when first shown: folded, a board costs its row nothing.
+        m_items = new BoardItemLines(m_board.items, this);
+        m_items->hide();
+        layout()->addWidget(m_items);
     }
+    if (m_items)
+        m_items->setVisible(expanded);
+    Q_EMIT expandedChanged(expanded);
 }
 
 void BoardRowView::setHighlighted(bool highlighted)

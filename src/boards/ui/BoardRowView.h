@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class ActivitySpinner;
+class BoardItemLines;
 class BoardRowButton;
 class BoardsTabModel;
 class ElidedLabel;
@@ -63,7 +64,8 @@ public:
     BoardRowButton* deleteButton() const { return m_delete; }
     BoardRowButton* expandButton() const { return m_expand; }
     QWidget* header() const { return m_header; }
-    QWidget* itemList() const { return m_items; }
+    // The board's items, once they were first shown.
+    BoardItemLines* itemList() const { return m_items; }
 
 Q_SIGNALS:
     // The pointer moved far enough with the button down over the row.
@@ -84,7 +86,6 @@ protected:
 
 private:
     void buildHeader();
-    void buildItems();
     void setHovering(bool hovering);
     void showHoverButtons();
     bool fromOwnList(const QDropEvent* event) const;
@@ -100,7 +101,7 @@ private:
     BoardRowButton* m_renameButton = nullptr;
     BoardRowButton* m_delete = nullptr;
     BoardRowButton* m_expand = nullptr;
-    QWidget* m_items = nullptr;
+    BoardItemLines* m_items = nullptr;
     InPlaceRename m_rename;
     bool m_expanded = false;
     bool m_hovering = false;

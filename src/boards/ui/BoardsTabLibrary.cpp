@@ -9,11 +9,14 @@ StoreBoardsTabLibrary::StoreBoardsTabLibrary(BoardStore& store, QObject* parent)
     : BoardsTabLibrary(parent), m_store(store)
 {
     connect(&store, &BoardStore::boardsChanged, this, &BoardsTabLibrary::changed);
+    connect(&store, &BoardStore::loaded, this, &BoardsTabLibrary::changed);
     if (BoardTranslator* translator = BoardTranslator::shared())
         connect(translator, &BoardTranslator::progressChanged, this, &BoardsTabLibrary::changed);
 }
 
-QList<Board> StoreBoardsTabLibrary::boards() const { return m_store.boards(); }
+QList<Board> StoreBoardsTabLibrary::boards() const { return m_store.isLoaded() ? m_store.boards() : QList<Board>(); }
+
+bool StoreBoardsTabLibrary::isLoaded() const { return m_store.isLoaded(); }
 
 void StoreBoardsTabLibrary::deleteBoard(const QUuid& id) { m_store.deleteBoard(id); }
 

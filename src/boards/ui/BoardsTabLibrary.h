@@ -18,7 +18,10 @@ class BoardsTabLibrary : public QObject {
 public:
     using QObject::QObject;
 
+    // None while the library is still being read (isLoaded()): the tab
+    // waits for changed() rather than for the reading.
     virtual QList<Board> boards() const = 0;
+    virtual bool isLoaded() const { return true; }
     virtual std::optional<BoardsTabRules::TranslationProgress> translatingBoard() const { return std::nullopt; }
     virtual void deleteBoard(const QUuid& id) = 0;
     virtual void togglePinned(const QUuid& id) = 0;
@@ -37,6 +40,7 @@ public:
     explicit StoreBoardsTabLibrary(BoardStore& store, QObject* parent = nullptr);
 
     QList<Board> boards() const override;
+    bool isLoaded() const override;
     void deleteBoard(const QUuid& id) override;
     void togglePinned(const QUuid& id) override;
     void setAccentColor(const QUuid& id, const std::optional<BoardAccentColor>& color) override;

@@ -39,6 +39,9 @@ bool BoardsTabModel::isSearching() const
 
 BoardsTabRules::Sections BoardsTabModel::sections() const
 {
+    // Still being read: no rows yet, but no empty library either.
+    if (!m_library.isLoaded())
+        return {BoardsTabRules::Content::results};
     return BoardsTabRules::sections(m_library.boards().isEmpty(), int(filteredBoards().size()),
                                     int(itemResults().size()));
 }

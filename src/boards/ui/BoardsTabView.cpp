@@ -122,7 +122,9 @@ BoardsTabView::BoardsTabView(BoardsTabModel& model, QWidget* parent)
         m_remakeAll = true;
         scheduleRebuild();
     });
-    rebuild();
+    // Made when the tab first shows: a picker opened on another tab makes
+    // no row of a long library.
+    m_rebuildDue = true;
 }
 
 BoardRowView* BoardsTabView::boardRow(const QUuid& id) const
@@ -148,7 +150,7 @@ void BoardsTabView::scheduleRebuild()
 
 void BoardsTabView::rebuildIfDue()
 {
-    if (m_rebuildDue && !m_dragging)
+    if (m_rebuildDue && !m_dragging && isVisible())
         rebuild();
 }
 
@@ -160,9 +162,10 @@ void BoardsTabView::startShowing()
             m_remakeAll = true;
     }
     m_expanded.clear();
-    // A change made while hidden shows from the first moment.
-    if (m_remakeAll || m_rebuildDue)
-        rebuild();
+    // A change made while hidden shows from the first moment the tab does.
+    if (m_remakeAll)
+        m_rebuildDue = true;
+    rebuildIfDue();
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
@@ -266,6 +269,12 @@ void BoardsTabView::rebuild()
         break;
     }
     }
+    // At once, not on the next turn as a layout shows what joins it: the
+    // first frame of a tab that shows has its rows.
+    if (m_content->isVisible())
+        for (QWidget* child : m_content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
     setHighlightedRow(m_highlighted, false);
 }
 
@@ -535,6 +544,12 @@ void BoardsTabView::showDeleteDialog()
     // Escape reaches it, as the board panel's questions do.
     if (isVisible())
         m_deleteDialog->setFocus(Qt::OtherFocusReason);
+}
+
+void BoardsTabView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    rebuildIfDue();
 }
 
 void BoardsTabView::hideEvent(QHideEvent* event)

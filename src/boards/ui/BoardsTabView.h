@@ -27,9 +27,10 @@ class SymbolTextButton;
 // nothing; "New Board" and "Import Board…" below; and the delete question
 // over everything while it is asked.
 //
-// The list is rebuilt from the model whenever what it shows changes, but
-// never while one of its rows is being dragged: the drag's source must
-// live until the drag is over. A rebuild keeps the row of each board that
+// The list is rebuilt from the model whenever what it shows changes, while
+// it shows (a hidden tab is rebuilt when it shows again), but never while
+// one of its rows is being dragged: the drag's source must live until the
+// drag is over. A rebuild keeps the row of each board that
 // shows as it did (the same widget, with its keyboard and its screen
 // reader's place) and makes rows only for the boards that changed or came.
 class BoardsTabView : public QWidget {
@@ -77,7 +78,7 @@ public:
     // Runs the drag of a board row (its exec blocks until the drop).
     void dragBoard(const Board& board, const QPoint& hotSpot);
 
-    // Rebuilds now, when a rebuild is due and no drag runs.
+    // Rebuilds now, when a rebuild is due, the tab shows and no drag runs.
     void rebuildIfDue();
 
     // The picker shows again: the list up to date at once, at its top,
@@ -86,6 +87,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
