@@ -113,6 +113,24 @@ TEST_F(HistorySavingTest, VeryLargeTextIsKeptWhole)
     EXPECT_TRUE(store->items().first().content == large);
 }
 
+// The copies after a huge one reach the disk without waiting for its
+// text to be written; the huge one joins them once it is, and waiting for
+// the history's writes (as a quit does) waits for that too.
+TEST_F(HistorySavingTest, AHugeCopyJoinsTheCopiesAfterItOnceItsTextIsWritten)
+{
+    auto store = makeStore();
+    store->setItems({textAt(QStringLiteral("0123456789abcdef").repeated(2 << 20), 2)});
+    store->saveClipboardHistory();
+    store->setItems({textAt(QStringLiteral("after it"), 1), store->items().first()});
+    store->saveClipboardHistory();
+
+    const QJsonArray saved = savedHistory();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].toObject().value(QStringLiteral("content")), QStringLiteral("after it"));
+    EXPECT_EQ(saved[1].toObject().value(QStringLiteral("contentFileName")),
+              uuidText(store->items().last().id) + QStringLiteral(".json"));
+}
+
 TEST_F(HistorySavingTest, FailedSaveIsToldWithItsReason)
 {
     auto store = makeStore();
