@@ -253,6 +253,9 @@ int HistoryTexts::removeUnnamed(const QSet<QString>& named, const std::function<
 void HistoryTexts::removeLeftovers()
 {
     const QDir dir(m_folder);
+    if (!dir.exists())
+        return;
+    PrivateFolder::ensure(m_folder);
     const QString marker = QStringLiteral(".quorvane-save-");
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {

@@ -80,7 +80,8 @@ public:
     // Removes the files of the folder that neither `named` holds, nor a
     // text kept here, nor `spare` asks to keep. Returns how many went.
     int removeUnnamed(const QSet<QString>& named, const std::function<bool(const QFileInfo&)>& spare);
-    // Removes what writes cut short by a kill left; before any write.
+    // Removes what writes cut short by a kill left, and narrows the folder
+    // to the user; before any write.
     void removeLeftovers();
 
     // The name a file of ours may have: "<UUID>.json" or "<UUID>-<n>.json".

@@ -265,6 +265,19 @@ TEST_F(HistoryTextsTest, ATextFileGoneOrUnreadableCostsOnlyItsItem)
     EXPECT_TRUE(QFile::exists(damagedPath)) << "a set-aside copy names it";
 }
 
+// Where a file system has no nameless files, a text write killed before
+// its rename leaves a hidden twin: the next start removes it, and nothing
+// of the user's that only looks like one.
+TEST_F(HistoryTextsTest, WhatAKilledTextWriteLeftGoesAtTheNextStart)
+{
+    QDir().mkpath(dir + QStringLiteral("/texts"));
+    const QString twin = QStringLiteral(".6F9619FF-8B86-D011-B42D-00C04FC964FF.json.quorvane-save-qWeRty");
+    writeFile(textPath(twin), "\"cut sh");
+    writeFile(textPath(QStringLiteral(".notes.quorvane-save-mine")), "kept");
+    HistoryFile(dir, clock).load();
+    EXPECT_EQ(textFiles(), QStringList{QStringLiteral(".notes.quorvane-save-mine")});
+}
+
 TEST_F(HistoryTextsTest, TheFolderAndItsFilesAreTheUsersAlone)
 {
     QDir().mkpath(dir + QStringLiteral("/texts"));
