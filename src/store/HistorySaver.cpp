@@ -189,6 +189,11 @@ void HistorySaver::perform(const Job& job)
         break;
     case Kind::Wipe: {
         const HistoryFile::WipeResult result = m_file.wipe(job.items);
+        {
+            // The texts a save still waited for went with the folder.
+            std::lock_guard lock(m_mutex);
+            m_saveAgain.reset();
+        }
         QMetaObject::invokeMethod(this, [this, result] { Q_EMIT wiped(result); }, Qt::QueuedConnection);
         break;
     }
