@@ -2,7 +2,8 @@
 // owner's write to the new item at the top of the store's list. The whole
 // path is real (X server, our own X connection and reader, the store),
 // against an Xvfb of its own; only the history file is left out, as it is
-// measured on its own.
+// measured on its own. front_requests counts what tracing a copy to its
+// program asked of the X server on the GUI thread.
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11FrontApplication.h"
