@@ -2,7 +2,8 @@
 // owner's write to the new item at the top of the store's list. The whole
 // path is real (X server, our own X connection and reader, the store),
 // against an Xvfb of its own; only the history file is left out, as it is
-// measured on its own.
+// measured on its own. front_requests counts what tracing a copy to its
+// program asked of the X server on the GUI thread.
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11FrontApplication.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,6 +36,7 @@ using namespace quorvane;
 namespace {
 
 ClipboardManager* g_store = nullptr;
+X11FrontApplication* g_front = nullptr;
 
 bool topIsText(const QString& text)
 {
@@ -57,23 +60,66 @@ std::optional<double> secondsUntilTop(const QString& text, const QElapsedTimer& 
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-void reportMedian(benchmark::State& state, std::vector<double> samples)
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+// The median and longest time, and what tracing a copy to its program
+// asked of the X server on the GUI thread, a copy.
+void reportMedian(benchmark::State& state, std::vector<double> samples, const std::vector<double>& requests)
 {
     if (samples.empty())
         return;
-    std::sort(samples.begin(), samples.end());
-    state.counters["median_ms"] = samples[samples.size() / 2];
-    state.counters["max_ms"] = samples.back();
+    state.counters["median_ms"] = median(samples);
+    state.counters["max_ms"] = *std::max_element(samples.begin(), samples.end());
+    state.counters["front_requests"] = median(requests);
 }
+
+// Other programs' windows, open for as long as it lives: the desktop a
+// copy is traced on.
+class OtherWindows {
+public:
+    explicit OtherWindows(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto* window = new QProcess;
+            m_windows.emplace_back(window);
+            const QString name = QStringLiteral("QvOther%1").arg(i);
+            window->start(quorvane::test::helperPath(QStringLiteral("qvwindow")),
+                          {QStringLiteral("--title"), name, QStringLiteral("--class"), name});
+            QByteArray out;
+            while (!out.contains("window ") && window->waitForReadyRead(10000))
+                out += window->readAllStandardOutput();
+        }
+    }
+    ~OtherWindows()
+    {
+        for (const auto& window : m_windows) {
+            window->closeWriteChannel();
+            if (!window->waitForFinished(5000))
+                window->kill();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_windows;
+};
 
 // A Qt program that copies a new text whenever it is told to: the clock
 // starts as the line reaches it, so what is measured is its own write, our
-// notice of it, the transfer and the store's insert.
+// notice of it, the transfer and the store's insert. With a window of its
+// own (state.range(0)) the copy is traced to that window, among as many
+// other programs' windows as state.range(1).
 void BM_TextCopyToHistoryItem_QtOwner(benchmark::State& state)
 {
+    const OtherWindows others(int(state.range(1)));
     QProcess owner;
-    owner.start(quorvane::test::helperPath(QStringLiteral("qvclipowner")),
-                {QStringLiteral("--text"), QStringLiteral("start")});
+    QStringList args{QStringLiteral("--text"), QStringLiteral("start")};
+    if (state.range(0))
+        args << QStringLiteral("--window") << QStringLiteral("QvEditor");
+    owner.start(quorvane::test::helperPath(QStringLiteral("qvclipowner")), args);
     QByteArray out;
     while (!out.contains("ready") && owner.waitForReadyRead(10000))
         out += owner.readAllStandardOutput();
@@ -82,9 +128,11 @@ void BM_TextCopyToHistoryItem_QtOwner(benchmark::State& state)
         return;
     }
     std::vector<double> samples;
+    std::vector<double> requests;
     int n = 0;
     for (auto _ : state) {
         const QString text = QStringLiteral("copied by a Qt program %1").arg(++n);
+        const quint64 requestsBefore = g_front->requestsSent();
         QElapsedTimer timer;
         timer.start();
         owner.write("copy " + text.toUtf8() + "\n");
@@ -96,8 +144,9 @@ void BM_TextCopyToHistoryItem_QtOwner(benchmark::State& state)
         }
         state.SetIterationTime(*seconds);
         samples.push_back(*seconds * 1000.0);
+        requests.push_back(double(g_front->requestsSent() - requestsBefore));
     }
-    reportMedian(state, samples);
+    reportMedian(state, samples, requests);
     // On its way out a Qt owner hands its clipboard to the manager, which
     // is us: the event loop must run meanwhile.
     QEventLoop loop;
@@ -106,7 +155,14 @@ void BM_TextCopyToHistoryItem_QtOwner(benchmark::State& state)
     owner.closeWriteChannel();
     loop.exec();
 }
-BENCHMARK(BM_TextCopyToHistoryItem_QtOwner)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_TextCopyToHistoryItem_QtOwner)
+    ->ArgNames({"window", "others"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 20})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 // xclip is started and given the text first; it takes the clipboard once
 // its input ends, which is when the clock starts. Its own start-up is left
@@ -115,6 +171,7 @@ BENCHMARK(BM_TextCopyToHistoryItem_QtOwner)->UseManualTime()->Unit(benchmark::kM
 void BM_TextCopyToHistoryItem_Xclip(benchmark::State& state)
 {
     std::vector<double> samples;
+    std::vector<double> requests;
     int n = 0;
     for (auto _ : state) {
         const QString text = QStringLiteral("copied text number %1").arg(++n);
@@ -129,6 +186,7 @@ void BM_TextCopyToHistoryItem_Xclip(benchmark::State& state)
         while (owner.bytesToWrite() > 0)
             owner.waitForBytesWritten(10000);
 
+        const quint64 requestsBefore = g_front->requestsSent();
         QElapsedTimer timer;
         timer.start();
         owner.closeWriteChannel();
@@ -139,10 +197,11 @@ void BM_TextCopyToHistoryItem_Xclip(benchmark::State& state)
         }
         state.SetIterationTime(*seconds);
         samples.push_back(*seconds * 1000.0);
+        requests.push_back(double(g_front->requestsSent() - requestsBefore));
         owner.kill();
         owner.waitForFinished(2000);
     }
-    reportMedian(state, samples);
+    reportMedian(state, samples, requests);
 }
 BENCHMARK(BM_TextCopyToHistoryItem_Xclip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
@@ -171,8 +230,10 @@ int main(int argc, char** argv)
         timings.screenshotScanMs = 0;
         ClipboardManager store({&pasteboard, &front, &defaults, &Clock::system(), dir.path(), timings});
         g_store = &store;
+        g_front = &front;
         benchmark::RunSpecifiedBenchmarks();
         g_store = nullptr;
+        g_front = nullptr;
     }
     benchmark::Shutdown();
     return 0;

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -158,6 +159,66 @@ void BM_ResidentMemoryOfLoadedList(benchmark::State& state)
         std::count_if(held[0].cbegin(), held[0].cend(), [](const auto& i) { return i.isImage; });
 }
 BENCHMARK(BM_ResidentMemoryOfLoadedList)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A start with a 250 MB text in the history, beside a few short ones, and
+// what it holds in memory at its peak beyond the list it keeps. Argument
+// 0: the record holds the text, as histories written before long texts
+// had files of their own do; 1: the text's own file.
+void BM_LoadHistoryWithA250MBText(benchmark::State& state)
+{
+    QTemporaryDir root;
+    const QString dir = root.filePath(QStringLiteral("ClipboardHistory"));
+    DiagnosticLogger::shared().setLogDirectory(root.filePath(QStringLiteral("log")));
+    const QString text = QStringLiteral("0123456789").repeated(25 * 1000 * 1000);
+    QList<ClipboardItem> items{ClipboardItem::makeText(text)};
+    for (int i = 0; i < 20; ++i)
+        items.append(textItem(i));
+    {
+        HistoryFile history(dir);
+        history.save(items);
+        history.waitForTexts();
+        history.save(items);
+    }
+    if (state.range(0) == 0) {
+        // The same history with the text in its record.
+        QFile file(dir + QStringLiteral("/history.json"));
+        file.open(QIODevice::ReadOnly);
+        QByteArray json = file.readAll();
+        file.close();
+        const qsizetype named = json.indexOf("\"contentFileName\"");
+        const qsizetype end = json.indexOf(',', named);
+        json.remove(named, end - named + 1);
+        json.replace("\"content\":\"\"", "\"content\":\"" + text.toLatin1() + '"');
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(json);
+        file.close();
+        QDir(dir + QStringLiteral("/texts")).removeRecursively();
+    }
+    items.clear();
+    double loadMs = 0;
+    double peakMiB = 0;
+    for (auto _ : state) {
+        const double before = residentMiB();
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly))
+            refs.write("5");
+        refs.close();
+        QElapsedTimer loading;
+        loading.start();
+        HistoryFile::LoadResult loaded = HistoryFile(dir).load();
+        loadMs = double(loading.nsecsElapsed()) / 1e6;
+        QFile status(QStringLiteral("/proc/self/status"));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                peakMiB = line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0 - before;
+        if (loaded.items.size() != 21 || !(loaded.items.first().content == text))
+            state.SkipWithError("the history did not load whole");
+    }
+    state.counters["load_ms"] = loadMs;
+    state.counters["peak_extra_MiB"] = peakMiB;
+}
+BENCHMARK(BM_LoadHistoryWithA250MBText)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

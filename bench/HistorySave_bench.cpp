@@ -3,6 +3,9 @@
 // off the main thread. A timer ticking every 5 ms on the main thread
 // records the longest gap between its ticks while saves follow each other.
 //
+// How soon a short copy reaches the disk with a 250 MB text in the
+// history: made right after the huge copy, and later, once that is saved.
+//
 // And what one save of the history file costs beyond the items it writes:
 // the peak of resident memory above what was resident before it (the
 // kernel's high-water mark, reset just before the save), and its time, for
@@ -23,9 +26,11 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/stat.h>
 
 using namespace quorvane;
 
@@ -82,6 +87,57 @@ void BM_MainThreadStallWhileSavingA200MBText(benchmark::State& state)
 }
 BENCHMARK(BM_MainThreadStallWhileSavingA200MBText)->Unit(benchmark::kSecond)->Iterations(1);
 
+// The history file's identity on disk, which each save's rename changes.
+ino_t historyInode(const QString& path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Whether the newest record of the history on disk holds `text`: the
+// first bytes of the file are enough, however long the rest.
+bool newestSaved(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(256).contains(text);
+}
+
+// Argument 0: the short copy comes right after the huge one; 1: once the
+// huge one is on disk. The time from handing the list over until the
+// history file holds the short copy, polled every millisecond.
+void BM_ShortCopyReachesTheDiskBesideA250MBText(benchmark::State& state)
+{
+    bench::QuietStore quiet;
+    ClipboardManager& store = quiet.store;
+    const QString path = quiet.dir.filePath(QStringLiteral("ClipboardHistory/history.json"));
+    const ClipboardItem huge = ClipboardItem::makeText(QStringLiteral("0123456789").repeated(25 * 1000 * 1000));
+    double ms = 0;
+    int n = 0;
+    for (auto _ : state) {
+        store.setItems({huge});
+        store.saveClipboardHistory();
+        if (state.range(0) == 1)
+            store.waitForHistoryWrites();
+        const QByteArray text = QByteArray("short copy ") + QByteArray::number(++n);
+        QList<ClipboardItem> list = store.items();
+        list.prepend(ClipboardItem::makeText(QString::fromLatin1(text)));
+        QElapsedTimer sinceCopy;
+        sinceCopy.start();
+        store.setItems(list);
+        store.saveClipboardHistory();
+        for (ino_t seen = 0; !newestSaved(path, text);) {
+            // Read again only once a save put a new file in place.
+            while (historyInode(path) == seen)
+                QThread::msleep(1);
+            seen = historyInode(path);
+        }
+        ms = double(sinceCopy.nsecsElapsed()) / 1e6;
+        store.waitForHistoryWrites();
+    }
+    state.counters["copy_on_disk_ms"] = ms;
+}
+BENCHMARK(BM_ShortCopyReachesTheDiskBesideA250MBText)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The highest resident size since the last reset, in MiB.
 double peakResidentMiB()
 {
@@ -135,7 +191,13 @@ void BM_HistoryFileSavePeak(benchmark::State& state)
         resetPeakResident();
         QElapsedTimer saving;
         saving.start();
-        const HistoryFile::SaveResult result = file.save(items);
+        HistoryFile::SaveResult result = file.save(items);
+        // A long text goes to a file of its own on a thread of its own,
+        // which the next save names: both are part of the cost.
+        if (result.textsWriting > 0) {
+            file.waitForTexts();
+            result = file.save(items);
+        }
         saveMs = double(saving.nsecsElapsed()) / 1e6;
         extraMiB = peakResidentMiB() - before;
         if (!result.historyWritten)

@@ -46,10 +46,11 @@ public:
     // the history records.
 
     // The application behind the window that took the clipboard
-    // (`ownerPid`: its client's process, when known). Toolkits take the
-    // clipboard with a hidden window of their own, so the owner is traced
-    // to the program's client window. None when the owner belongs to no
-    // client window (a command-line tool's) or to us.
+    // (`ownerPid`: its client's process, when known), without the
+    // window's geometry. Toolkits take the clipboard with a hidden window
+    // of their own, so the owner is traced to the program's client window.
+    // None when the owner belongs to no client window (a command-line
+    // tool's) or to us.
     virtual std::optional<FrontApp> applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) = 0;
     // The program that took the clipboard, named by its process, for when
     // it shows no window (a password manager living in the tray, a

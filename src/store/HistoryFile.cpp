@@ -36,6 +36,7 @@ namespace {
 const QString historyFileName = QStringLiteral("history.json");
 const QString imagesFolderName = QStringLiteral("images");
 const QString clearedFolderName = QStringLiteral("cleared");
+const QString textsFolderName = QStringLiteral("texts");
 const QString setAsidePrefix = QStringLiteral("history.json.unreadable-");
 const QString pngSuffix = QStringLiteral(".png");
 const QString thumbnailSuffix = QStringLiteral(".thumb.png");
@@ -189,10 +190,12 @@ std::optional<QList<QJsonArray>> parseInGroups(const QByteArray& data, const std
     return arrays;
 }
 
-// An item to write, and the name of its picture in the images folder.
+// An item to write, the name of its picture in the images folder, and
+// that of the file that holds its text when it lies in one.
 struct RecordToWrite {
     const ClipboardItem* item;
     std::optional<QString> imageName;
+    std::optional<QString> textName;
 };
 
 // Takes every text longer than `longerThan` out of the record, leaving it
@@ -241,7 +244,8 @@ bool writeRecords(const QString& path, const QList<RecordToWrite>& records, QStr
     const auto produce = [&records](QIODevice& out, QString* reason) {
         JsonArrayStream stream(out);
         for (const RecordToWrite& toWrite : records) {
-            PersistentClipboardItem record = PersistentClipboardItem::fromItem(*toWrite.item, toWrite.imageName);
+            PersistentClipboardItem record =
+                PersistentClipboardItem::fromItem(*toWrite.item, toWrite.imageName, toWrite.textName);
             const QList<JsonArrayStream::LongMember> longTexts = takeLongTexts(record, longTextUnits);
             if (!stream.append(record.toJson(DateStyle::ReferenceSeconds), longTexts)) {
                 *reason = stream.error();
@@ -328,9 +332,13 @@ struct Restored {
     int unreadableImages = 0;
     QString firstError;
     QSet<QString> unreadableImageNames;
+    // The long texts, by item: the file each was read from, or none when
+    // the record held it itself.
+    QHash<QUuid, std::optional<QString>> longTexts;
 };
 
-Restored restoreRecords(QList<QJsonArray>& arrays, const QString& imageDir, const std::atomic<bool>* stop)
+Restored restoreRecords(QList<QJsonArray>& arrays, const QString& imageDir, HistoryTexts& texts,
+                        const std::atomic<bool>* stop)
 {
     Restored out;
     qsizetype count = 0;
@@ -355,6 +363,27 @@ Restored restoreRecords(QList<QJsonArray>& arrays, const QString& imageDir, cons
                     out.firstError = error;
                 continue;
             }
+            // A text in a file of its own: one that is gone is lost like a
+            // picture that is, one that cannot be read is kept aside with
+            // the file that names it, as a record that does not decode.
+            if (record->contentFileName && !record->isImage && !record->isFile) {
+                HistoryTexts::Read text;
+                if (HistoryTexts::isFileName(*record->contentFileName))
+                    text = texts.read(*record->contentFileName);
+                else
+                    text.error = QStringLiteral("\"contentFileName\" is no text file's name");
+                if (text.gone) {
+                    ++out.missing;
+                    continue;
+                }
+                if (!text.text) {
+                    ++out.undecodable;
+                    if (out.firstError.isEmpty())
+                        out.firstError = text.error;
+                    continue;
+                }
+                record->content = std::move(*text.text);
+            }
             shared.share(record->sourceApp);
             shared.share(record->sourceWindowTitle);
             Rebuilt rebuilt;
@@ -362,6 +391,11 @@ Restored restoreRecords(QList<QJsonArray>& arrays, const QString& imageDir, cons
                 rebuilt = rebuildStoredImage(*record, imageDir);
             else
                 rebuilt.item = record->toClipboardItem(imageDir, &packer);
+            if (rebuilt.item && HistoryTexts::isLong(*rebuilt.item)) {
+                out.longTexts.insert(rebuilt.item->id, record->contentFileName);
+                if (record->contentFileName)
+                    texts.noteStored(rebuilt.item->id, *record->contentFileName, rebuilt.item->content);
+            }
             if (rebuilt.unreadableImage) {
                 ++out.unreadableImages;
                 out.unreadableImageNames.insert(rebuilt.imageName);
@@ -470,7 +504,12 @@ void movePicture(const ImageHandle& image, const QString& from, const QString& t
 
 } // namespace
 
-HistoryFile::HistoryFile(const QString& historyDir, const Clock& clock) : m_dir(historyDir), m_clock(clock) {}
+HistoryFile::HistoryFile(const QString& historyDir, const Clock& clock)
+    : m_dir(historyDir)
+    , m_clock(clock)
+    , m_texts(QDir(historyDir).filePath(textsFolderName))
+{
+}
 
 QString HistoryFile::historyDir() const
 {
@@ -486,6 +525,17 @@ QString HistoryFile::clearedImagesDir() const
 {
     return QDir(m_dir).filePath(clearedFolderName);
 }
+
+QString HistoryFile::textsDir() const
+{
+    return m_texts.folder();
+}
+
+void HistoryFile::setTextsWrittenHandler(std::function<void()> written) { m_texts.setWrittenHandler(std::move(written)); }
+
+bool HistoryFile::isWritingTexts() const { return m_texts.isWriting(); }
+
+void HistoryFile::waitForTexts() { m_texts.waitForWrites(); }
 
 QString HistoryFile::historyPath() const
 {
@@ -530,6 +580,7 @@ HistoryFile::LoadResult HistoryFile::readHistory(const std::atomic<bool>* stop)
     // A save killed before its rename left a whole copy of the history.
     for (const QString& name : AtomicFileWriter::removeLeftovers(historyPath()))
         DiagnosticLogger::shared().log(QStringLiteral("SAVE_LEFTOVER_REMOVED"), {{QStringLiteral("file"), name}});
+    m_texts.removeLeftovers();
 
     QFile file(historyPath());
     if (!file.exists())
@@ -575,7 +626,7 @@ HistoryFile::LoadResult HistoryFile::readHistory(const std::atomic<bool>* stop)
     data = QByteArray(); // the groups hold what is left of it
     if (stopAsked(stop))
         return result;
-    Restored restored = restoreRecords(*arrays, images, stop);
+    Restored restored = restoreRecords(*arrays, images, m_texts, stop);
     arrays.reset();
     if (stopAsked(stop))
         return result;
@@ -583,6 +634,7 @@ HistoryFile::LoadResult HistoryFile::readHistory(const std::atomic<bool>* stop)
     // save writes the list without it.
     m_copyBeforeSave = restored.undecodable > 0;
     m_unreadableImages.unite(restored.unreadableImageNames);
+    m_longTextsOnDisk = std::move(restored.longTexts);
     result.items = std::move(restored.items);
     result.undecodableRecords = restored.undecodable;
     result.droppedRecords = restored.undecodable + restored.missing;
@@ -713,8 +765,31 @@ HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
     QList<RecordToWrite> records;
     records.reserve(items.size());
     QSet<QString> validNames;
+    QSet<QString> textNames;
+    QSet<QUuid> longTextItems;
+    QHash<QUuid, std::optional<QString>> longTextsWritten;
 
     for (const ClipboardItem& item : items) {
+        std::optional<QString> textName;
+        if (HistoryTexts::isLong(item)) {
+            longTextItems.insert(item.id);
+            const HistoryTexts::Place place = m_texts.place(item);
+            if (place.state == HistoryTexts::State::Stored) {
+                textName = place.fileName;
+            } else if (place.state == HistoryTexts::State::Writing) {
+                // Not on disk yet: the item stays as the history on disk
+                // holds it, and one it never held waits for its text.
+                const auto onDisk = m_longTextsOnDisk.constFind(item.id);
+                ++result.textsWriting;
+                if (onDisk == m_longTextsOnDisk.cend())
+                    continue;
+                textName = *onDisk;
+            }
+            // A text that could not be written goes in the record itself.
+            longTextsWritten.insert(item.id, textName);
+            if (textName)
+                textNames.insert(*textName);
+        }
         std::optional<QString> imageName;
         if (item.isImage && !item.image.isNull()) {
             const QString name = imageFileNameFor(item);
@@ -762,8 +837,9 @@ HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
             validNames.insert(*imageName);
             validNames.insert(thumbnailFileNameFor(*imageName));
         }
-        records.append({&item, imageName});
+        records.append({&item, imageName, textName});
     }
+    m_texts.keepOnly(longTextItems);
 
     logPicturesGone(result.picturesGone, records.size());
 
@@ -781,11 +857,17 @@ HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
     if (!result.historyWritten) {
         result.error = error;
         DiagnosticLogger::shared().logError(QStringLiteral("history_write"), error);
+    } else {
+        m_longTextsOnDisk = std::move(longTextsWritten);
     }
 
     if (cleanupAllowed()) {
         result.orphansRemoved = removeOrphans(validNames);
         result.cleanupRan = true;
+        // Text files go only once no history on disk names them.
+        if (result.historyWritten)
+            result.orphansRemoved += m_texts.removeUnnamed(
+                textNames, [this](const QFileInfo& entry) { return isNamedBySetAsideCopy(entry); });
     }
     return result;
 }
@@ -827,6 +909,7 @@ void HistoryFile::scanSetAsideCopies()
         }
         const QByteArray bytes = file.readAll();
         m_setAsideNames.unite(pictureNamesIn(bytes));
+        m_setAsideNames.unite(HistoryTexts::namesIn(bytes));
         // A copy cut short may have lost names with its end: every picture
         // no newer than the copy is spared.
         QJsonParseError error;
@@ -835,21 +918,24 @@ void HistoryFile::scanSetAsideCopies()
     }
 }
 
+bool HistoryFile::isNamedBySetAsideCopy(const QFileInfo& entry)
+{
+    if (!m_setAsideScanned)
+        scanSetAsideCopies();
+    QString name = entry.fileName();
+    if (name.endsWith(thumbnailSuffix))
+        name = name.chopped(thumbnailSuffix.size()) + pngSuffix;
+    if (m_setAsideNames.contains(name))
+        return true;
+    return m_setAsideCutOff.isValid() && entry.lastModified() <= m_setAsideCutOff;
+}
+
 int HistoryFile::removeOrphans(const QSet<QString>& validNames)
 {
     const QDir dir(imagesDir());
     if (!dir.exists())
         return 0;
-    if (!m_setAsideScanned)
-        scanSetAsideCopies();
-    const auto namedBySetAsideCopy = [&](const QFileInfo& entry) {
-        QString name = entry.fileName();
-        if (name.endsWith(thumbnailSuffix))
-            name = name.chopped(thumbnailSuffix.size()) + pngSuffix;
-        if (m_setAsideNames.contains(name))
-            return true;
-        return m_setAsideCutOff.isValid() && entry.lastModified() <= m_setAsideCutOff;
-    };
+    const auto namedBySetAsideCopy = [this](const QFileInfo& entry) { return isNamedBySetAsideCopy(entry); };
     int removed = 0;
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -938,9 +1024,12 @@ void HistoryFile::removeSetAsideImages(const QList<ClipboardItem>& items) const
     }
 }
 
-HistoryFile::WipeResult HistoryFile::wipe(const QList<ClipboardItem>& stillShown) const
+HistoryFile::WipeResult HistoryFile::wipe(const QList<ClipboardItem>& stillShown)
 {
     WipeResult result;
+    // No text write may land in the folder once it is gone.
+    m_texts.reset();
+    m_longTextsOnDisk.clear();
     const QString root = QDir::cleanPath(QDir(m_dir).absolutePath()) + QLatin1Char('/');
     for (const ClipboardItem& item : stillShown)
         if (item.isImage && item.image.filePath().startsWith(root))

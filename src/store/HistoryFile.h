@@ -2,19 +2,25 @@
 
 #include "platform/Clock.h"
 #include "store/ClipboardItem.h"
+#include "store/HistoryTexts.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QUuid>
 #include <atomic>
+#include <functional>
+#include <optional>
 
 namespace quorvane {
 
 // The history on disk: "history.json" (an array of item records, newest
-// first) and "images/" with one PNG per image item, named by its id, and
-// its list thumbnail beside it ("<id>.thumb.png"), in the history folder
+// first), "images/" with one PNG per image item, named by its id, and
+// its list thumbnail beside it ("<id>.thumb.png"), and "texts/" with the
+// long texts (HistoryTexts), in the history folder
 // <support>/ClipboardHistory. Folders are private (0700), files 0600.
 //
 // Nothing the user copied is lost to a damaged file or a passing error:
@@ -29,6 +35,11 @@ namespace quorvane {
 // - A record whose picture is gone is dropped, at load as at save, and
 //   the log counts it; the rest is read or written all the same.
 // - Writes are whole or not at all; a failed one says why.
+// - A long text is written once, to a file of its own, which the records
+//   written after it name; the record joins the file once its text is on
+//   disk, and until then the history file holds the item as it last did
+//   (or not at all, when it never did). A text file goes only once a
+//   history file that does not name it was written.
 //
 // The load reads the records only; the pictures and their thumbnails are
 // looked at afterwards (checkImages). Every call may run on a worker
@@ -40,6 +51,7 @@ public:
     QString historyDir() const;       // created on each call when missing
     QString imagesDir() const;        // created on each call when missing
     QString clearedImagesDir() const; // pictures of items a clear holds for undo
+    QString textsDir() const;
     QString historyPath() const;
 
     struct LoadResult {
@@ -68,12 +80,21 @@ public:
         int orphansRemoved = 0;
         bool cleanupRan = false;
         QString keptCopyPath;        // the old file, copied aside before this save dropped records
+        // Items left out, or written as the file last held them, because
+        // their long texts are still being written.
+        int textsWriting = 0;
     };
     // Writes every item and the pictures not yet on disk, then removes the
     // files in images/ that no record (and no set-aside copy) names. Each
     // picture written is adopted by the item's handle, so its bytes leave
     // memory. An item whose picture file is gone is left out.
     SaveResult save(const QList<ClipboardItem>& items);
+
+    // `written` runs (on a thread of the texts' own) each time a long text
+    // was written, or failed to be: a save then writes it into the history.
+    void setTextsWrittenHandler(std::function<void()> written);
+    bool isWritingTexts() const;
+    void waitForTexts();
 
     enum class ImageState {
         Whole,      // the header reads and the file is complete
@@ -122,7 +143,7 @@ public:
     // Deletes the history folder with everything in it and makes it again,
     // empty. The pictures of `stillShown` are read back into memory first,
     // so the items in memory keep them.
-    WipeResult wipe(const QList<ClipboardItem>& stillShown = {}) const;
+    WipeResult wipe(const QList<ClipboardItem>& stillShown = {});
 
 private:
     LoadResult readHistory(const std::atomic<bool>* stop);
@@ -132,6 +153,7 @@ private:
     void scanSetAsideCopies();
     void recheckUnreadable();
     int removeOrphans(const QSet<QString>& validNames);
+    bool isNamedBySetAsideCopy(const QFileInfo& entry);
     void logPicturesGone(const QList<QUuid>& gone, qsizetype kept);
 
     QString m_dir;
@@ -150,6 +172,10 @@ private:
     // Items already counted as dropped for a gone picture: a save queued
     // before the list lost them drops them again, but logs them once.
     QSet<QUuid> m_picturesGone;
+    HistoryTexts m_texts;
+    // How the history file on disk holds its long texts, by item: the file
+    // that holds one, or none when it holds the text itself.
+    QHash<QUuid, std::optional<QString>> m_longTextsOnDisk;
 };
 
 } // namespace quorvane

@@ -11,6 +11,13 @@ namespace quorvane {
 HistorySaver::HistorySaver(HistoryFile& file, QObject* parent)
     : QObject(parent), m_file(file), m_thread([this] { run(); })
 {
+    m_file.setTextsWrittenHandler([this] {
+        {
+            std::lock_guard lock(m_mutex);
+            m_textWritten = true;
+        }
+        m_wake.notify_all();
+    });
 }
 
 HistorySaver::~HistorySaver()
@@ -21,6 +28,7 @@ HistorySaver::~HistorySaver()
     }
     m_wake.notify_all();
     m_thread.join();
+    m_file.setTextsWrittenHandler({});
 }
 
 void HistorySaver::load() { push({Kind::Load, {}}); }
@@ -65,6 +73,7 @@ void HistorySaver::wipe(const QList<ClipboardItem>& stillShown)
     {
         std::lock_guard lock(m_mutex);
         std::erase_if(m_jobs, [](const Job& job) { return job.kind == Kind::Save; });
+        m_saveAgain.reset();
     }
     push({Kind::Wipe, stillShown});
 }
@@ -78,20 +87,31 @@ void HistorySaver::push(Job job)
     m_wake.notify_one();
 }
 
+bool HistorySaver::isIdle() const { return m_jobs.empty() && !m_busy && !m_saveAgain && !m_textWritten; }
+
 void HistorySaver::waitUntilIdle()
 {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    m_idle.wait(lock, [this] { return isIdle(); });
 }
 
 void HistorySaver::run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-        // Jobs still queued at the end are done before the thread ends.
-        if (m_jobs.empty() && m_stopping)
-            return;
+        m_wake.wait(lock, [this] { return (m_stopping && !m_saveAgain) || !m_jobs.empty() || m_textWritten; });
+        // With nothing newer to save, the last save is made again with the
+        // texts written since.
+        if (m_jobs.empty() && std::exchange(m_textWritten, false) && m_saveAgain)
+            m_jobs.push_back({Kind::Save, *std::exchange(m_saveAgain, std::nullopt)});
+        if (m_jobs.empty()) {
+            m_idle.notify_all();
+            // Jobs still queued at the end, and the saves their texts
+            // call for, are done before the thread ends.
+            if (m_stopping && !m_saveAgain)
+                return;
+            continue;
+        }
         Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
         m_busy = true;
@@ -133,6 +153,13 @@ void HistorySaver::perform(const Job& job)
     }
     case Kind::Save: {
         const HistoryFile::SaveResult result = m_file.save(job.items);
+        {
+            std::lock_guard lock(m_mutex);
+            if (result.textsWriting > 0)
+                m_saveAgain = job.items;
+            else
+                m_saveAgain.reset();
+        }
         // The encoded pictures handed to their files were large blocks, and
         // a long history's records were many small ones: this thread's heap
         // would keep them (tens of MB at 50,000 texts) for good.
@@ -162,6 +189,11 @@ void HistorySaver::perform(const Job& job)
         break;
     case Kind::Wipe: {
         const HistoryFile::WipeResult result = m_file.wipe(job.items);
+        {
+            // The texts a save still waited for went with the folder.
+            std::lock_guard lock(m_mutex);
+            m_saveAgain.reset();
+        }
         QMetaObject::invokeMethod(this, [this, result] { Q_EMIT wiped(result); }, Qt::QueuedConnection);
         break;
     }

@@ -22,6 +22,11 @@ namespace quorvane {
 // given; a save still waiting behind the running job is replaced by a
 // newer one, so the latest list wins and saves never overlap. Results
 // come back on the thread that made the saver.
+//
+// A save that found long texts still being written (HistoryFile) is made
+// again once they are on disk, unless a newer save comes first: so the
+// copies after a huge one reach the disk at once, and the huge one joins
+// them when its text is written.
 class HistorySaver : public QObject {
     Q_OBJECT
 public:
@@ -56,7 +61,8 @@ public:
     // Empties the history folder; saves still waiting are dropped.
     void wipe(const QList<ClipboardItem>& stillShown);
 
-    // Blocks until every job handed over so far is done.
+    // Blocks until every job handed over so far is done, and the long texts
+    // of its saves are in the history file.
     void waitUntilIdle();
 
 Q_SIGNALS:
@@ -77,6 +83,7 @@ private:
     void push(Job job);
     void run();
     void perform(const Job& job);
+    bool isIdle() const;
 
     HistoryFile& m_file;
     std::mutex m_mutex;
@@ -85,6 +92,10 @@ private:
     std::deque<Job> m_jobs;
     bool m_busy = false;
     bool m_stopping = false;
+    // The list of the last save, while its long texts are being written.
+    std::optional<QList<ClipboardItem>> m_saveAgain;
+    // A long text was written (or failed to be) since the last look.
+    bool m_textWritten = false;
     std::atomic<bool> m_stopLoading{false};
     std::optional<Loaded> m_loaded;
     std::thread m_thread;

@@ -143,30 +143,57 @@ void encode(QStringView text, QByteArray& out)
     out.truncate(p - out.constData());
 }
 
-bool write(QIODevice& out, QStringView text, QString* error, qint64* written)
+namespace {
+
+// Writes the quoted string whose `size` units `pieceAt(from, to)` gives a
+// piece at a time, each piece as a text of its own (from its first unit).
+template <typename Pieces>
+bool writePieces(QIODevice& out, qsizetype size, Pieces pieceAt, QString* error, qint64* written)
 {
     QByteArray piece((unitsPerPiece + 1) * maxBytesPerUnit + 2, Qt::Uninitialized);
     qsizetype at = 0;
     bool first = true;
     do {
-        qsizetype to = std::min(text.size(), at + unitsPerPiece);
+        qsizetype to = std::min(size, at + unitsPerPiece);
+        QStringView units = pieceAt(at, to);
         // A pair stays whole within one piece.
-        if (to < text.size() && QChar::isHighSurrogate(text[to - 1].unicode()))
-            ++to;
+        if (to < size && QChar::isHighSurrogate(units.back().unicode()))
+            units = pieceAt(at, ++to);
         char* p = piece.data();
         if (std::exchange(first, false))
             *p++ = '"';
-        p = encodeUnits(text, at, to, p);
-        if (to == text.size())
+        p = encodeUnits(units, 0, units.size(), p);
+        if (to == size)
             *p++ = '"';
         at = to;
-        const qsizetype size = p - piece.constData();
-        if (!AtomicFileWriter::writeAll(out, QByteArray::fromRawData(piece.constData(), size), error))
+        const qsizetype bytes = p - piece.constData();
+        if (!AtomicFileWriter::writeAll(out, QByteArray::fromRawData(piece.constData(), bytes), error))
             return false;
         if (written)
-            *written += size;
-    } while (at < text.size());
+            *written += bytes;
+    } while (at < size);
     return true;
+}
+
+} // namespace
+
+bool write(QIODevice& out, QStringView text, QString* error, qint64* written)
+{
+    return writePieces(
+        out, text.size(), [text](qsizetype from, qsizetype to) { return text.sliced(from, to - from); }, error,
+        written);
+}
+
+bool write(QIODevice& out, QLatin1StringView text, QString* error, qint64* written)
+{
+    QString wide;
+    return writePieces(
+        out, text.size(),
+        [text, &wide](qsizetype from, qsizetype to) {
+            wide = QString(text.sliced(from, to - from));
+            return QStringView(wide);
+        },
+        error, written);
 }
 
 std::optional<std::pair<qsizetype, qsizetype>> findMember(QByteArrayView object, QByteArrayView key)

@@ -33,6 +33,9 @@ std::optional<QString> decode(QByteArrayView quoted);
 // its JSON never whole.
 class Decoder {
 public:
+    // Room for a text of `units` UTF-16 units, made once: a string of that
+    // many bytes never needs more.
+    void reserve(qsizetype units) { m_text.reserve(units); }
     // False once the string is known not to read.
     bool feed(QByteArrayView raw);
     // The text, or none when Qt would refuse the string; once.
@@ -55,6 +58,9 @@ void encode(QStringView text, QByteArray& out);
 // `error`, when the device takes no more. Adds the bytes written to
 // `written`.
 bool write(QIODevice& out, QStringView text, QString* error, qint64* written = nullptr);
+// The same for a text held one byte a character, widened a piece at a
+// time rather than whole.
+bool write(QIODevice& out, QLatin1StringView text, QString* error, qint64* written = nullptr);
 
 } // namespace JsonLongString
 

@@ -226,11 +226,14 @@ std::optional<ClipboardItem> rebuildFile(const PersistentClipboardItem& record)
 } // namespace
 
 PersistentClipboardItem PersistentClipboardItem::fromItem(const ClipboardItem& item,
-                                                          const std::optional<QString>& imageFileName)
+                                                          const std::optional<QString>& imageFileName,
+                                                          const std::optional<QString>& contentFileName)
 {
     PersistentClipboardItem r;
     r.id = item.id;
-    r.content = item.content.toString();
+    r.contentFileName = contentFileName;
+    if (!contentFileName)
+        r.content = item.content.toString();
     r.preview = item.preview.toString();
     r.timestamp = item.timestamp;
     r.sourceApp = item.sourceApp;
@@ -316,6 +319,7 @@ QJsonObject PersistentClipboardItem::toJson(DateStyle dates) const
         o.insert(QLatin1String("suggestFirstUseAt"), dateToJson(*suggestFirstUseAt, dates));
     if (suggestLastUseAt)
         o.insert(QLatin1String("suggestLastUseAt"), dateToJson(*suggestLastUseAt, dates));
+    put(o, "contentFileName", contentFileName);
     return o;
 }
 
@@ -356,6 +360,7 @@ std::optional<PersistentClipboardItem> PersistentClipboardItem::fromJson(const Q
     r.suggestUseCount = in.optionalInt("suggestUseCount");
     r.suggestFirstUseAt = in.optionalDate("suggestFirstUseAt");
     r.suggestLastUseAt = in.optionalDate("suggestLastUseAt");
+    r.contentFileName = in.optionalString("contentFileName");
     if (!in.ok()) {
         if (error)
             *error = in.error();

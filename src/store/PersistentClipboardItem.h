@@ -29,6 +29,7 @@ class TextPacker;
 
 struct PersistentClipboardItem {
     QUuid id;
+    // Empty when the text lies in a file of its own (contentFileName).
     QString content;
     QString preview;
     QDateTime timestamp;
@@ -60,13 +61,19 @@ struct PersistentClipboardItem {
     std::optional<int> suggestUseCount;
     std::optional<QDateTime> suggestFirstUseAt;
     std::optional<QDateTime> suggestLastUseAt;
+    // The history file's own: the file beside it that holds a long text
+    // (HistoryTexts), named instead of the text.
+    std::optional<QString> contentFileName;
 
     // Flavours longer than this stay out of the record (the item keeps them
     // in memory), which bounds the size of a record.
     static constexpr qsizetype maxFlavourBytes = 524288;
 
-    // The record of an item; the caller names the item's image file.
-    static PersistentClipboardItem fromItem(const ClipboardItem& item, const std::optional<QString>& imageFileName);
+    // The record of an item; the caller names the item's image file, and
+    // the file that holds its text when it lies in one (the text is then
+    // left out).
+    static PersistentClipboardItem fromItem(const ClipboardItem& item, const std::optional<QString>& imageFileName,
+                                            const std::optional<QString>& contentFileName = std::nullopt);
 
     QJsonObject toJson(DateStyle dates) const;
     // Nothing when a required key is missing, a value has the wrong JSON

@@ -3,13 +3,18 @@
 // other than Qt do (Qt derives UTF8_STRING and its kin from text/plain and
 // cannot serve them apart):
 //
-//   qvrawowner TARGET=PATH...   (split at the last "=")
+//   qvrawowner [--window CLASS] TARGET=PATH...   (split at the last "=")
+//
+// With --window it owns the clipboard with a window of WM_CLASS class CLASS,
+// shown and taken in by the window manager first, and prints "window <id>";
+// otherwise with a hidden window of no class.
 //
 // It prints "ready" once it owns the clipboard and "served TARGET" for each
 // target asked for, and exits when it loses the clipboard, its standard
 // input ends, or it reads the line "exit".
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstring>
@@ -80,7 +85,12 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<Offer> offers;
+    const char* windowClass = nullptr;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc) {
+            windowClass = argv[++i];
+            continue;
+        }
         const char* eq = std::strrchr(argv[i], '='); // target names may hold one (charset=utf-8)
         Offer offer;
         if (!eq || eq == argv[i] || !readFile(eq + 1, &offer.bytes)) {
@@ -96,9 +106,22 @@ int main(int argc, char** argv)
     const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     // A real time stamp: owners that claim with CurrentTime are frowned upon.
     XSelectInput(dpy, window, PropertyChangeMask);
-    XChangeProperty(dpy, window, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
     XEvent event;
-    XWindowEvent(dpy, window, PropertyChangeMask, &event);
+    if (windowClass) {
+        XClassHint hint{const_cast<char*>("qvrawowner"), const_cast<char*>(windowClass)};
+        XSetClassHint(dpy, window, &hint);
+        XMapWindow(dpy, window);
+        const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+        do
+            XWindowEvent(dpy, window, PropertyChangeMask, &event);
+        while (event.xproperty.atom != wmState);
+        std::printf("window %lu\n", window);
+        std::fflush(stdout);
+    }
+    XChangeProperty(dpy, window, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    do
+        XWindowEvent(dpy, window, PropertyChangeMask, &event);
+    while (event.xproperty.atom != XA_WM_NAME);
     XSetSelectionOwner(dpy, clipboard, window, event.xproperty.time);
     if (XGetSelectionOwner(dpy, clipboard) != window) {
         std::fprintf(stderr, "could not take the clipboard\n");

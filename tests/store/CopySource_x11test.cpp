@@ -4,7 +4,9 @@
 // The test holds our event loop still while it copies and switches
 // windows, as a busy moment would. An excluded program is known by any
 // name its window, its process or its desktop file gives, also when it
-// shows no window at all.
+// shows no window at all. What names a program is kept between copies,
+// so that tracing one asks the X server little however many windows are
+// open, and is read again once the server reports it changed.
 #include "QuietStoreTimings.h"
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
@@ -28,6 +30,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <memory>
+#include <vector>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -156,6 +161,12 @@ protected:
                                                  "focus in");
         EXPECT_TRUE(becomesActive(dpy, program->window()));
         return program;
+    }
+
+    // Waits until `text` is the newest item.
+    bool arrives(const QString& text)
+    {
+        return waitUntil([&] { return !store->items().isEmpty() && store->items().first().content == text; }, 60000);
     }
 
     void exclude(const QStringList& custom)
@@ -368,6 +379,77 @@ TEST_F(CopySourceTest, APasswordManagerWithoutAWindowIsSkippedThoughAnotherWindo
     ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty(); }, 10000));
     EXPECT_EQ(store->items().first().content, QStringLiteral("kept"));
     EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("QvOther"));
+}
+
+// On the GUI thread a copy costs a sync with the server and its window's
+// title, not a few reads for every window open on the desktop.
+TEST_F(CopySourceTest, ACopyIsTracedToItsProgramInTheSameFewRequestsHoweverManyWindowsAreOpen)
+{
+    for (const int others : {0, 12}) {
+        SCOPED_TRACE(others);
+        std::vector<std::unique_ptr<Program>> desktop;
+        for (int i = 0; i < others; ++i)
+            desktop.push_back(window(QStringLiteral("QvOther%1").arg(i)));
+        Program editor(helperPath(QStringLiteral("qvclipowner")), {QStringLiteral("--window"), QStringLiteral("QvEditor")},
+                       "ready");
+        ASSERT_TRUE(becomesActive(dpy, editor.window()));
+        const QString first = QStringLiteral("first copy among %1 windows").arg(others);
+        editor.send("copy " + first.toUtf8());
+        ASSERT_TRUE(arrives(first)) << loggedText().toStdString();
+
+        const quint64 before = front.requestsSent();
+        const QString second = QStringLiteral("second copy among %1 windows").arg(others);
+        editor.send("copy " + second.toUtf8());
+        ASSERT_TRUE(arrives(second)) << loggedText().toStdString();
+        // A sync and the title: two; room for an activation reported late.
+        EXPECT_LE(front.requestsSent() - before, 6u);
+        EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("QvEditor"));
+    }
+}
+
+// What is kept of a program's windows goes with the change that makes it
+// stale: a name its window takes after a copy, and a window that went
+// and whose id the next program's window has.
+TEST_F(CopySourceTest, WhatNamesAProgramIsReadAgainOnceItChanged)
+{
+    exclude({QStringLiteral("QvVault"), QStringLiteral("org.example.Notes")});
+    {
+        Program notes(helperPath(QStringLiteral("qvclipowner")), {QStringLiteral("--window"), QStringLiteral("QvNotes")},
+                      "ready");
+        ASSERT_TRUE(becomesActive(dpy, notes.window()));
+        notes.send("copy before the name");
+        ASSERT_TRUE(arrives(QStringLiteral("before the name"))) << loggedText().toStdString();
+        EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("QvNotes"));
+
+        setTextProperty(dpy, notes.window(), "_GTK_APPLICATION_ID", "org.example.Notes");
+        notes.send("copy after the name");
+        ASSERT_TRUE(waitUntil([] {
+            return loggedText().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=QvNotes reason=custom_excluded"));
+        }, 60000)) << loggedText().toStdString();
+        EXPECT_EQ(store->items().first().content, QStringLiteral("before the name"));
+    }
+
+    QFile text(dir.filePath(QStringLiteral("copied.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("copied in a window that took another's id");
+    text.close();
+    const QString offer = QStringLiteral("UTF8_STRING=") + text.fileName();
+    quint64 vaultWindow = 0;
+    {
+        Program vault(helperPath(QStringLiteral("qvrawowner")), {QStringLiteral("--window"), QStringLiteral("QvVault"), offer},
+                      "ready");
+        vaultWindow = vault.window();
+        ASSERT_TRUE(waitUntil([] {
+            return loggedText().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=QvVault reason=custom_excluded"));
+        }, 60000)) << loggedText().toStdString();
+    }
+    // The server hands the next client the place the last one left, and
+    // the same program makes the same window id in it.
+    Program kept(helperPath(QStringLiteral("qvrawowner")), {QStringLiteral("--window"), QStringLiteral("QvKept"), offer},
+                 "ready");
+    ASSERT_EQ(kept.window(), vaultWindow);
+    ASSERT_TRUE(arrives(QStringLiteral("copied in a window that took another's id"))) << loggedText().toStdString();
+    EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("QvKept"));
 }
 
 } // namespace

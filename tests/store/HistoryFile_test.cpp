@@ -532,24 +532,30 @@ TEST_F(HistoryFileTest, FullDiskFailsTheSaveAndKeepsThePreviousHistory)
     EXPECT_EQ(contents(HistoryFile(dir, clock).load().items), QStringList{QStringLiteral("before")});
 }
 
-// The disk fills while a long text is being written into the file: the
-// file as it was stays, and the save says why.
+// The disk fills while a long text is being written: its own file is not
+// made, and the save that must then hold the text in the history file
+// fails and says why, the file as it was staying whole.
 TEST_F(HistoryFileTest, DiskFullInsideALongTextKeepsThePreviousHistory)
 {
     HistoryFile history(dir, clock);
     ASSERT_TRUE(history.save({ClipboardItem::makeText(QStringLiteral("before"))}).historyWritten);
-    const QByteArray before = readFile(history.historyPath());
+    const QList<ClipboardItem> items{ClipboardItem::makeText(QStringLiteral("\u00e9x").repeated(400000)),
+                                     ClipboardItem::makeText(QStringLiteral("before"))};
 
     HistoryFile::SaveResult saved;
+    QByteArray before;
     {
         test::FileSizeLimit limit(256 * 1024);
-        saved = history.save({ClipboardItem::makeText(QStringLiteral("\u00e9x").repeated(400000)),
-                              ClipboardItem::makeText(QStringLiteral("before"))});
+        EXPECT_EQ(history.save(items).textsWriting, 1);
+        history.waitForTexts();
+        before = readFile(history.historyPath());
+        saved = history.save(items);
     }
     EXPECT_FALSE(saved.historyWritten);
     EXPECT_FALSE(saved.error.isEmpty());
     EXPECT_EQ(readFile(history.historyPath()), before);
     EXPECT_EQ(contents(HistoryFile(dir, clock).load().items), QStringList{QStringLiteral("before")});
+    EXPECT_TRUE(QDir(history.textsDir()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 TEST_F(HistoryFileTest, NearlyFullTmpfsFailsTheSaveAndKeepsThePreviousHistory)

@@ -14,6 +14,9 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include <chrono>
+#include <future>
+
 using namespace quorvane;
 using namespace quorvane::test;
 
@@ -111,6 +114,42 @@ TEST_F(HistorySavingTest, VeryLargeTextIsKeptWhole)
     ASSERT_EQ(store->items().size(), 1);
     EXPECT_EQ(store->items().first().content.size(), large.size());
     EXPECT_TRUE(store->items().first().content == large);
+}
+
+// The copies after a huge one reach the disk without waiting for its
+// text to be written; the huge one joins them once it is, and waiting for
+// the history's writes (as a quit does) waits for that too.
+TEST_F(HistorySavingTest, AHugeCopyJoinsTheCopiesAfterItOnceItsTextIsWritten)
+{
+    auto store = makeStore();
+    store->setItems({textAt(QStringLiteral("0123456789abcdef").repeated(2 << 20), 2)});
+    store->saveClipboardHistory();
+    store->setItems({textAt(QStringLiteral("after it"), 1), store->items().first()});
+    store->saveClipboardHistory();
+
+    const QJsonArray saved = savedHistory();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].toObject().value(QStringLiteral("content")), QStringLiteral("after it"));
+    EXPECT_EQ(saved[1].toObject().value(QStringLiteral("contentFileName")),
+              uuidText(store->items().last().id) + QStringLiteral(".json"));
+}
+
+// The history folder emptied (saving turned off) while a huge text is
+// being written: no save made before comes back with it, and nothing
+// waits for a text that went with the folder.
+TEST_F(HistorySavingTest, WipingTheFolderWhileAHugeTextIsWrittenEndsItsWrites)
+{
+    auto store = makeStore();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        store->setItems({textAt(QStringLiteral("0123456789abcdef").repeated(2 << 20), 1),
+                         textAt(QStringLiteral("short"), 2)});
+        store->saveClipboardHistory();
+        store->wipeClipboardHistoryFromDisk();
+        auto done = std::async(std::launch::async, [&] { store->waitForHistoryWrites(); });
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << attempt;
+        EXPECT_FALSE(QFile::exists(historyDir() + QStringLiteral("/history.json"))) << attempt;
+        EXPECT_FALSE(QFile::exists(historyDir() + QStringLiteral("/texts"))) << attempt;
+    }
 }
 
 TEST_F(HistorySavingTest, FailedSaveIsToldWithItsReason)

@@ -1,9 +1,9 @@
 #include "platform/x11/X11FrontApplication.h"
 
 #include "platform/ProcessNames.h"
-#include "platform/x11/X11ClientPid.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ErrorTrap.h"
+#include "platform/x11/X11WindowFacts.h"
 #include "platform/x11/X11WindowQueries.h"
 
 #include <QCoreApplication>
@@ -48,10 +48,15 @@ X11FrontApplication::X11FrontApplication(std::shared_ptr<DesktopEntryIndex> desk
     if (!m_connection->isOpen())
         return;
     m_display = m_connection->display();
+    m_facts = std::make_unique<X11WindowFacts>(m_display);
     m_activeAtom = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
-    // The manager announces each activation on the root window.
+    // The manager announces each activation, and each change of its client
+    // list, on the root window.
     XSelectInput(m_display, DefaultRootWindow(m_display), PropertyChangeMask);
-    m_connection->setEventHandler([this](XEvent* event) { handleEvent(event); });
+    m_connection->setEventHandler([this](XEvent* event) {
+        m_facts->handleEvent(event);
+        handleEvent(event);
+    });
     // What is active now counts from before anything was followed.
     noteActiveWindow(0);
     XFlush(m_display);
@@ -125,9 +130,9 @@ void X11FrontApplication::noteActivation(unsigned long window, quint64 time)
 
 std::optional<qint64> X11FrontApplication::pidOf(unsigned long window)
 {
-    if (const auto pid = claimedPid(m_display, window))
+    if (const auto pid = m_facts->claimedPid(window))
         return pid;
-    return clientPidOfWindow(m_display, window);
+    return m_facts->clientPid(window);
 }
 
 bool X11FrontApplication::isForeign(unsigned long window)
@@ -136,15 +141,15 @@ bool X11FrontApplication::isForeign(unsigned long window)
         return false;
     // Asked of the server, so that it holds for windows whose client set
     // no _NET_WM_PID or set a wrong one.
-    const std::optional<qint64> pid = clientPidOfWindow(m_display, window);
+    const std::optional<qint64> pid = m_facts->clientPid(window);
     const std::optional<qint64> claimed = pidOf(window);
     const qint64 ours = QCoreApplication::applicationPid();
     if (pid == ours || claimed == ours)
         return false;
-    return !isWindowManagersOwn(m_display, window);
+    return !m_facts->isWindowManagersOwn(window);
 }
 
-bool X11FrontApplication::hasEwmhWindowManager() { return windowManagerCheckWindow(m_display) != None; }
+bool X11FrontApplication::hasEwmhWindowManager() { return m_facts->windowManagerCheckWindow() != None; }
 
 unsigned long X11FrontApplication::currentActiveWindow()
 {
@@ -190,12 +195,12 @@ std::optional<FrontApp> X11FrontApplication::frontmost()
     return describe(window);
 }
 
-std::optional<FrontApp> X11FrontApplication::describe(unsigned long window)
+std::optional<FrontApp> X11FrontApplication::describe(unsigned long window, bool withGeometry)
 {
     FrontApp app;
     app.windowId = window;
-    const auto wmClass = readProperty(m_display, window, XA_WM_CLASS, XA_STRING);
-    if (!wmClass && !windowExists(m_display, window))
+    const auto wmClass = m_facts->property(window, XA_WM_CLASS, XA_STRING);
+    if (!wmClass && !m_facts->exists(window))
         return std::nullopt;
     if (wmClass && wmClass->format == 8) {
         // Two NUL-terminated strings: instance, then class.
@@ -206,7 +211,8 @@ std::optional<FrontApp> X11FrontApplication::describe(unsigned long window)
     app.pid = pidOf(window);
     const auto entry = m_desktopEntries->entryForWindowClass(app.bundleId);
     app.name = entry && !entry->name.isEmpty() ? entry->name : app.bundleId;
-    app.geometry = rootGeometry(m_display, window);
+    if (withGeometry)
+        app.geometry = rootGeometry(m_display, window);
     app.names = applicationNames(identityOf(window, app), m_desktopEntries.get());
     return app;
 }
@@ -304,8 +310,12 @@ std::optional<FrontApp> X11FrontApplication::applicationOf(quint64 windowId)
 {
     if (!m_display || windowId == 0)
         return std::nullopt;
+    // The facts kept of the window as of now.
+    takeInReportedActivations();
     return describe(Window(windowId));
 }
+
+quint64 X11FrontApplication::requestsSent() const { return m_display ? quint64(NextRequest(m_display) - 1) : 0; }
 
 } // namespace quorvane
 
@@ -323,7 +333,7 @@ std::optional<FrontApp> X11FrontApplication::foreignFrontAt(std::optional<quint6
                 continue;
             // The manager may go on naming a window after it closed: a
             // window that no longer exists is no source.
-            if (it->app && !windowExists(m_display, Window(it->app->windowId)))
+            if (it->app && !m_facts->exists(Window(it->app->windowId)))
                 return std::nullopt;
             return it->app;
         }
@@ -355,10 +365,14 @@ std::optional<FrontApp> X11FrontApplication::applicationOfOwner(quint64 ownerWin
 {
     if (!m_display || ownerWindow == 0)
         return std::nullopt;
+    // What the server reported before now is taken in, so that the facts
+    // kept of the windows, and the activations, are as of now.
+    takeInReportedActivations();
     const Window client = clientOfOwner(Window(ownerWindow), ownerPid);
     if (client == None || !isForeign(client))
         return std::nullopt;
-    return describe(client);
+    // Where the window lies is nothing to a copy.
+    return describe(client, /*withGeometry=*/false);
 }
 
 unsigned long X11FrontApplication::clientOfOwner(unsigned long owner, std::optional<qint64> ownerPid)
@@ -369,11 +383,11 @@ unsigned long X11FrontApplication::clientOfOwner(unsigned long owner, std::optio
     const bool managed = hasEwmhWindowManager();
     const Window root = DefaultRootWindow(m_display);
     for (Window w = owner; w != None && w != root;) {
-        if (hasProperty(m_display, w, wmState))
+        if (m_facts->hasProperty(w, wmState))
             return w;
-        if (!managed && hasProperty(m_display, w, XA_WM_CLASS) && isViewable(m_display, w))
+        if (!managed && m_facts->hasProperty(w, XA_WM_CLASS) && isViewable(m_display, w))
             return w;
-        const std::optional<Window> parent = parentOf(m_display, w);
+        const std::optional<Window> parent = m_facts->parentOf(w);
         if (!parent)
             break;
         w = *parent;
@@ -383,10 +397,10 @@ unsigned long X11FrontApplication::clientOfOwner(unsigned long owner, std::optio
     // A hidden window of a program names the program's leader window, as
     // its client windows do.
     const Atom leaderAtom = XInternAtom(m_display, "WM_CLIENT_LEADER", False);
-    if (const auto leader = windowProperty(m_display, owner, leaderAtom); leader && *leader != None) {
+    if (const auto leader = m_facts->windowProperty(owner, leaderAtom); leader && *leader != None) {
         QList<Window> led;
         for (const Window client : clients)
-            if (client == *leader || windowProperty(m_display, client, leaderAtom) == leader)
+            if (client == *leader || m_facts->windowProperty(client, leaderAtom) == leader)
                 led.append(client);
         if (const Window found = mostRecentlyActive(led); found != None)
             return found;
@@ -394,12 +408,12 @@ unsigned long X11FrontApplication::clientOfOwner(unsigned long owner, std::optio
 
     // Otherwise the program's process: its client windows.
     if (!ownerPid)
-        ownerPid = clientPidOfWindow(m_display, owner);
+        ownerPid = m_facts->clientPid(owner);
     if (!ownerPid)
         return None;
     QList<Window> sameProcess;
     for (const Window client : clients)
-        if (clientPidOfWindow(m_display, client) == ownerPid || pidOf(client) == ownerPid)
+        if (m_facts->clientPid(client) == ownerPid || pidOf(client) == ownerPid)
             sameProcess.append(client);
     return mostRecentlyActive(sameProcess);
 }
@@ -409,7 +423,7 @@ QList<unsigned long> X11FrontApplication::topLevelClients()
     if (hasEwmhWindowManager()) {
         const Atom clientList = XInternAtom(m_display, "_NET_CLIENT_LIST", False);
         QList<unsigned long> clients;
-        for (const Window w : windowListProperty(m_display, DefaultRootWindow(m_display), clientList))
+        for (const Window w : m_facts->windowListProperty(DefaultRootWindow(m_display), clientList))
             clients.append(w);
         return clients;
     }
@@ -423,7 +437,7 @@ QList<unsigned long> X11FrontApplication::topLevelClients()
     if (XQueryTree(m_display, DefaultRootWindow(m_display), &rootReturn, &parent, &children, &count)
         && trap.errorCode() == 0) {
         for (unsigned int i = 0; i < count; ++i)
-            if (isViewable(m_display, children[i]) && hasProperty(m_display, children[i], XA_WM_CLASS))
+            if (isViewable(m_display, children[i]) && m_facts->hasProperty(children[i], XA_WM_CLASS))
                 clients.append(children[i]);
     }
     if (children)
@@ -446,11 +460,11 @@ ProgramIdentity X11FrontApplication::identityOf(unsigned long window, const Fron
     ProgramIdentity identity;
     identity.windowClass = app.bundleId;
     identity.windowInstance = app.instanceName;
-    identity.applicationId = textProperty(m_display, window, "_GTK_APPLICATION_ID");
-    identity.desktopFile = textProperty(m_display, window, "_KDE_NET_WM_DESKTOP_FILE");
+    identity.applicationId = m_facts->textProperty(window, "_GTK_APPLICATION_ID");
+    identity.desktopFile = m_facts->textProperty(window, "_KDE_NET_WM_DESKTOP_FILE");
     // The server's word, not _NET_WM_PID: a program shown from another
     // host names a process there, which /proc here knows nothing of.
-    if (const auto pid = clientPidOfWindow(m_display, window))
+    if (const auto pid = m_facts->clientPid(window))
         identity.process = processNames(*pid).value_or(ProcessNames{});
     return identity;
 }
@@ -459,8 +473,8 @@ bool X11FrontApplication::isForeignProcess(qint64 pid)
 {
     if (pid == QCoreApplication::applicationPid())
         return false;
-    const Window check = windowManagerCheckWindow(m_display);
-    return check == None || clientPidOfWindow(m_display, check) != pid;
+    const Window check = m_facts->windowManagerCheckWindow();
+    return check == None || m_facts->clientPid(check) != pid;
 }
 
 std::optional<FrontApp> X11FrontApplication::processOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid)
@@ -468,7 +482,7 @@ std::optional<FrontApp> X11FrontApplication::processOfOwner(quint64 ownerWindow,
     if (!m_display)
         return std::nullopt;
     if (!ownerPid && ownerWindow != 0)
-        ownerPid = clientPidOfWindow(m_display, Window(ownerWindow));
+        ownerPid = m_facts->clientPid(Window(ownerWindow));
     if (!ownerPid || !isForeignProcess(*ownerPid))
         return std::nullopt;
     const std::optional<ProcessNames> process = processNames(*ownerPid);

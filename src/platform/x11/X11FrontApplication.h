@@ -16,6 +16,7 @@ typedef union _XEvent XEvent;
 namespace quorvane {
 
 class X11Connection;
+class X11WindowFacts;
 
 // The active window of the X11 session and the application behind it.
 //
@@ -28,6 +29,11 @@ class X11Connection;
 // was active when it was made, even when it is read a moment later. While
 // one of our own windows, the window manager's or none is active, no
 // application is: the record says so rather than naming an older one.
+//
+// What names a program (its windows' classes and processes, the window
+// manager's own) is kept between asks (X11WindowFacts), so that tracing a
+// copy to its program costs one round trip rather than a few for every
+// window on the desktop.
 class X11FrontApplication : public FrontApplication {
 public:
     // `displayName` empty: the session's DISPLAY.
@@ -50,6 +56,9 @@ public:
     std::optional<FrontApp> lastForeign() override;
     std::optional<FrontApp> processOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
 
+    // Requests sent to the X server so far: what the answers cost.
+    quint64 requestsSent() const;
+
 private:
     struct Activation {
         quint64 time = 0; // server time; 0: before anything was followed
@@ -62,7 +71,8 @@ private:
     void noteActiveWindow(quint64 time);
     void noteActivation(unsigned long window, quint64 time);
     std::optional<FrontApp> foreignNow();
-    std::optional<FrontApp> describe(unsigned long window);
+    // Without `withGeometry`, where the window lies is left empty.
+    std::optional<FrontApp> describe(unsigned long window, bool withGeometry = true);
     ProgramIdentity identityOf(unsigned long window, const FrontApp& app);
     bool isForeignProcess(qint64 pid);
     std::optional<qint64> pidOf(unsigned long window);
@@ -76,6 +86,7 @@ private:
 
     std::unique_ptr<X11Connection> m_connection;
     Display* m_display = nullptr;
+    std::unique_ptr<X11WindowFacts> m_facts;
     std::shared_ptr<DesktopEntryIndex> m_desktopEntries;
     unsigned long m_activeAtom = 0;
     std::deque<Activation> m_activations; // as reported, oldest first
