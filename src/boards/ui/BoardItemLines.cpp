@@ -26,9 +26,6 @@ constexpr int leftMargin = 24;
 constexpr int topMargin = 2;
 constexpr int bottomMargin = 8;
 constexpr int lineSpacing = 2;
-// Lines are kept this far above and below the view (at least), so a scroll
-// by wheel or key finds its lines made.
-constexpr int minimumReach = 600;
 
 QString typeSymbol(BoardItemType type)
 {
@@ -179,7 +176,7 @@ void BoardItemLines::layoutLinesOnce()
     // The view in the lines' own coordinates (0: the first line's top).
     const int viewTop = -mapTo(viewport, QPoint()).y() - topMargin;
     const int viewHeight = viewport->height();
-    const int reach = std::max(viewHeight, minimumReach);
+    const int reach = std::max(viewHeight, TallListScale::minimumReach);
 
     // The first line in view keeps its place on screen while lines above
     // it get their real heights.

@@ -72,10 +72,8 @@ private:
 constexpr int rowSpacing = 2;
 // Before any row was measured: a one-line text row.
 constexpr int estimatedRowHeight = 44;
-// Rows are kept this far above and below the view (at least), so a scroll
-// by wheel or key finds its rows made. An opening list makes the rows in
-// view alone, and reaches out once its first frame is on screen.
-constexpr int minimumReach = 600;
+// An opening list makes the rows in view alone, and reaches out to
+// TallListScale::minimumReach once its first frame is on screen.
 
 } // namespace
 
@@ -715,7 +713,7 @@ void BoardItemListView::layoutRowsOnce()
     const int viewHeight = viewport()->height();
     // Before its first frame the list may not know its height yet: a
     // panel's height of rows is made, then the reach once that frame is up.
-    const int reach = std::max(viewHeight, minimumReach);
+    const int reach = std::max(viewHeight, TallListScale::minimumReach);
     const int reachTop = m_inViewOnly ? viewTop : viewTop - reach;
     const int reachBottom = m_inViewOnly ? viewTop + reach : viewTop + viewHeight + reach;
 

@@ -14,6 +14,9 @@ namespace quorvane {
 // starts at the box's top and the last ends at its end.
 class TallListScale {
 public:
+    // Rows are kept this far above and below the view (at least), so that
+    // a scroll by wheel or key finds its rows made.
+    static constexpr int minimumReach = 600;
     // Half the limit: what the box's widget holds besides it shares it.
     static constexpr qint64 maxBoxHeight = QWIDGETSIZE_MAX / 2;
 
