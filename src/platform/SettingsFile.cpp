@@ -327,7 +327,24 @@ SettingsFile::Loaded SettingsFile::load()
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         // A value of an unknown kind is skipped; the rest of the file stands.
         std::optional<QVariant> decoded;
-        if (const auto reference = fileReference(it.value())) {
+        if (const auto reference = fileReference(it.value()); reference && reference->first == kDataFile) {
+            // Its bytes are its value as they stand: nothing to check
+            // before someone wants them. A file written under this name is
+            // never written again, and goes only once a later write names
+            // another in its place.
+            const QString path = QDir(valuesDir()).filePath(reference->second);
+            if (!QFileInfo(path).isFile()) {
+                qWarning("Settings file: the value of \"%s\" is missing (%s)", qPrintable(it.key()),
+                         qPrintable(reference->second));
+                continue;
+            }
+            loaded.data.insert(it.key(), std::make_shared<SettingsData>([path] {
+                QFile value(path);
+                return value.open(QIODevice::ReadOnly) ? value.readAll() : QByteArray();
+            }));
+            m_stored.insert(it.key(), Stored{{}, reference->second, reference->first});
+            continue;
+        } else if (reference) {
             decoded = readValueFile(it.key(), it.value());
             if (decoded)
                 m_stored.insert(it.key(), Stored{{}, reference->second, reference->first});

@@ -54,6 +54,9 @@ public:
 
     struct Loaded {
         QMap<QString, QVariant> values;
+        // Data values in files of their own, read when first asked for, on
+        // whichever thread asks: megabytes of them cost the start nothing.
+        QHash<QString, std::shared_ptr<SettingsData>> data;
         // Where the unreadable file was moved, or the file itself when it
         // could not be moved (then it must never be written).
         std::optional<QString> problem;

@@ -57,6 +57,7 @@ void UserDefaults::load()
 {
     SettingsFile::Loaded loaded = m_file->load();
     m_values = std::move(loaded.values);
+    m_data = std::move(loaded.data);
     m_loadProblem = loaded.problem;
     m_readOnly = loaded.mustNotWrite;
     m_removedLeftovers = loaded.removedLeftovers;
@@ -162,6 +163,16 @@ std::optional<QByteArray> UserDefaults::dataValue(const QString& key) const
     if (!v || v->typeId() != QMetaType::QByteArray)
         return std::nullopt;
     return v->toByteArray();
+}
+
+std::function<std::optional<QByteArray>()> UserDefaults::dataReader(const QString& key) const
+{
+    if (const auto data = m_data.constFind(key); data != m_data.cend())
+        return [data = *data, key, watch = m_file->workWatch()]() -> std::optional<QByteArray> {
+            return data->bytes(key, watch);
+        };
+    const std::optional<QByteArray> value = dataValue(key);
+    return [value] { return value; };
 }
 
 std::optional<QStringList> UserDefaults::stringListValue(const QString& key) const

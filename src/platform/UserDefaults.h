@@ -52,6 +52,9 @@ public:
     std::optional<double> doubleValue(const QString& key) const;   // also an integer
     std::optional<QString> stringValue(const QString& key) const;
     std::optional<QByteArray> dataValue(const QString& key) const;
+    // The same, to be read on any thread, later: a long value kept in a file
+    // of its own is read only then, where it is wanted.
+    std::function<std::optional<QByteArray>()> dataReader(const QString& key) const;
     std::optional<QStringList> stringListValue(const QString& key) const; // only a list of strings
 
     // An invalid QVariant removes the key; a value of a type the file

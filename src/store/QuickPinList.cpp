@@ -27,11 +27,14 @@ QuickPinList::QuickPinList(UserDefaults& defaults, const Clock& clock, QObject* 
     connect(this, &UserListBase::changed, this, [this] { keyPins(); });
 }
 
-void QuickPinList::load() { set(withUniqueIds(m_stored.read<QuickPin>(&QuickPin::fromJson).values)); }
+void QuickPinList::load()
+{
+    loadInBackground(&QuickPin::fromJson, [](QList<QuickPin> pins) { return withUniqueIds(std::move(pins)); });
+}
 
 void QuickPinList::save()
 {
-    m_stored.write(m_entries, [](const QuickPin& pin) { return pin.toJson(); });
+    m_stored.write(entries(), [](const QuickPin& pin) { return pin.toJson(); });
 }
 
 QuickPinList::TextKey QuickPinList::keyOf(const QString& text)
@@ -45,15 +48,15 @@ QuickPinList::TextKey QuickPinList::keyOf(const QString& text)
 
 void QuickPinList::keyPins()
 {
-    if (m_entries.isSharedWith(m_keyed))
+    if (entries().isSharedWith(m_keyed))
         return;
     QHash<QUuid, const PinKey*> known;
     known.reserve(m_keys.size());
     for (qsizetype i = 0; i < m_keys.size(); ++i)
         known.insert(m_keyed.at(i).id, &m_keys.at(i));
     QList<PinKey> keys;
-    keys.reserve(m_entries.size());
-    for (const QuickPin& pin : std::as_const(m_entries)) {
+    keys.reserve(entries().size());
+    for (const QuickPin& pin : std::as_const(entries())) {
         if (const PinKey* old = known.value(pin.id); old && isSameText(old->content, pin.content))
             keys.append(*old);
         else if (const auto made = m_madeKeys.constFind(pin.id);
@@ -64,7 +67,7 @@ void QuickPinList::keyPins()
     }
     m_madeKeys.clear();
     m_keys = std::move(keys);
-    m_keyed = m_entries;
+    m_keyed = entries();
     ++m_version;
 }
 
@@ -87,12 +90,13 @@ qsizetype QuickPinList::indexOf(quint32 hash, qsizetype size, const ItemText& te
 
 void QuickPinList::pin(const QString& content)
 {
+    finishLoading();
     const TextKey key = keyOf(content);
     if (indexOf(key) >= 0)
         return;
     const QuickPin made = QuickPin::make(content, m_clock.now());
     m_madeKeys.insert(made.id, {made.content, key});
-    QList<QuickPin> pins = m_entries;
+    QList<QuickPin> pins = entries();
     pins.prepend(made);
     set(pins);
     save();
@@ -105,6 +109,7 @@ bool QuickPinList::isPinned(const QString& content) const
 
 bool QuickPinList::isPinned(const ItemText& content) const
 {
+    finishLoading();
     // The asking text is read whole once for as long as it lives; after a
     // change of the pins, only its length and hash are compared again
     // (and its characters with a pin's of the same length and hash).
@@ -121,7 +126,7 @@ bool QuickPinList::isPinned(const ItemText& content) const
 
 void QuickPinList::remove(const QUuid& id)
 {
-    QList<QuickPin> pins = m_entries;
+    QList<QuickPin> pins = entries();
     pins.removeIf([&](const QuickPin& p) { return p.id == id; });
     set(pins);
     save();
@@ -129,6 +134,7 @@ void QuickPinList::remove(const QUuid& id)
 
 void QuickPinList::unpinContent(const QString& content)
 {
+    finishLoading();
     // The first pin of the text, and that pin only: a second pin of the
     // same text (brought by a backup) stays until it is unpinned in turn.
     const qsizetype first = indexOf(keyOf(content));

@@ -28,7 +28,7 @@ public:
     QuickPinList(UserDefaults& defaults, const Clock& clock, QObject* parent = nullptr);
 
     // Newest pin first.
-    const QList<QuickPin>& pins() const { return m_entries; }
+    const QList<QuickPin>& pins() const { return entries(); }
     void load();
     void save();
     // Pins a text at the top unless a pin of it exists already.

@@ -15,12 +15,14 @@ void SnippetLibrary::load()
 {
     // Not written back here: the next save renumbers the stored order and
     // keeps the identifiers given to repeats.
-    set(withUniqueIds(inManualOrder(m_stored.read<PinnedSnippet>(&PinnedSnippet::fromJson).values)));
+    loadInBackground(&PinnedSnippet::fromJson, [](QList<PinnedSnippet> snippets) {
+        return withUniqueIds(inManualOrder(std::move(snippets)));
+    });
 }
 
 void SnippetLibrary::save()
 {
-    QList<PinnedSnippet> snippets = m_entries;
+    QList<PinnedSnippet> snippets = entries();
     if (renumbered(snippets))
         set(snippets);
     write();
@@ -40,7 +42,7 @@ bool SnippetLibrary::renumbered(QList<PinnedSnippet>& snippets)
 
 void SnippetLibrary::write()
 {
-    m_stored.write(m_entries, [](const PinnedSnippet& snippet) { return snippet.toJson(); });
+    m_stored.write(entries(), [](const PinnedSnippet& snippet) { return snippet.toJson(); });
 }
 
 void SnippetLibrary::commit(QList<PinnedSnippet> snippets)
@@ -58,9 +60,9 @@ void SnippetLibrary::add(const QString& title, const QString& content, const std
     snippet.title = title;
     snippet.content = content;
     snippet.createdAt = m_clock.now();
-    snippet.sortOrder = m_entries.size();
+    snippet.sortOrder = entries().size();
     snippet.color = color;
-    QList<PinnedSnippet> snippets = m_entries;
+    QList<PinnedSnippet> snippets = entries();
     snippets.append(snippet);
     commit(snippets);
 }
@@ -68,10 +70,10 @@ void SnippetLibrary::add(const QString& title, const QString& content, const std
 template <typename Change>
 void SnippetLibrary::changeOne(const QUuid& id, Change change)
 {
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].id != id)
+    for (qsizetype i = 0; i < entries().size(); ++i) {
+        if (entries()[i].id != id)
             continue;
-        QList<PinnedSnippet> snippets = m_entries;
+        QList<PinnedSnippet> snippets = entries();
         change(snippets[i]);
         commit(snippets);
         return;
@@ -101,7 +103,7 @@ void SnippetLibrary::recordUse(const QUuid& id)
 
 void SnippetLibrary::remove(const QUuid& id)
 {
-    QList<PinnedSnippet> snippets = m_entries;
+    QList<PinnedSnippet> snippets = entries();
     if (snippets.removeIf([&](const PinnedSnippet& s) { return s.id == id; }) == 0)
         return;
     commit(snippets);
@@ -109,7 +111,7 @@ void SnippetLibrary::remove(const QUuid& id)
 
 void SnippetLibrary::move(const QList<int>& offsets, int destination)
 {
-    const int count = int(m_entries.size());
+    const int count = int(entries().size());
     QList<int> sources;
     for (int o : offsets)
         if (o >= 0 && o < count && !sources.contains(o))
@@ -122,7 +124,7 @@ void SnippetLibrary::move(const QList<int>& offsets, int destination)
     QList<PinnedSnippet> moved;
     QList<PinnedSnippet> rest;
     for (int i = 0; i < count; ++i)
-        (sources.contains(i) ? moved : rest).append(m_entries[i]);
+        (sources.contains(i) ? moved : rest).append(entries()[i]);
     // The destination counted the moved snippets that stood before it.
     const auto before = std::count_if(sources.cbegin(), sources.cend(), [&](int o) { return o < destination; });
     const qsizetype at = destination - before;
@@ -133,7 +135,7 @@ void SnippetLibrary::move(const QList<int>& offsets, int destination)
 
 QList<PinnedSnippet> SnippetLibrary::displayed(bool byUsage) const
 {
-    return byUsage ? inUsageOrder(m_entries) : m_entries;
+    return byUsage ? inUsageOrder(entries()) : entries();
 }
 
 } // namespace quorvane

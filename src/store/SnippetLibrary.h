@@ -22,7 +22,7 @@ public:
     SnippetLibrary(UserDefaults& defaults, const Clock& clock, QObject* parent = nullptr);
 
     // In manual order.
-    const QList<PinnedSnippet>& snippets() const { return m_entries; }
+    const QList<PinnedSnippet>& snippets() const { return entries(); }
     void load();
     // Renumbers sortOrder to the list positions and writes the list.
     void save();

@@ -13,18 +13,20 @@ StoredJsonList::StoredJsonList(UserDefaults& defaults, QString key, QString part
 {
 }
 
-std::optional<QJsonArray> StoredJsonList::readArray()
+StoredJsonList::Reader StoredJsonList::stored() const
 {
     if (!m_defaults.contains(m_key))
+        return {};
+    return m_defaults.dataReader(m_key);
+}
+
+std::optional<QJsonArray> StoredJsonList::parseArray(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
         return std::nullopt;
-    if (const std::optional<QByteArray> data = m_defaults.dataValue(m_key)) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
-        if (error.error == QJsonParseError::NoError && document.isArray())
-            return document.array();
-    }
-    keepAside(QStringLiteral("unreadable"));
-    return std::nullopt;
+    return document.array();
 }
 
 void StoredJsonList::reportDropped(int loaded, int dropped)

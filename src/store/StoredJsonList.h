@@ -32,22 +32,51 @@ public:
     struct Decoded {
         QList<T> values;
         int dropped = 0;
+        bool unreadable = false; // stored, but not a JSON array
     };
+    template <typename T>
+    using Decoder = std::function<std::optional<T>(const QJsonValue&)>;
 
     template <typename T>
-    Decoded<T> read(const std::function<std::optional<T>(const QJsonValue&)>& decode)
+    Decoded<T> read(const Decoder<T>& decode)
+    {
+        return settle(decodeStored(stored(), decode));
+    }
+
+    // The read in two steps, so that the reading and decoding of megabytes
+    // of stored text may run on another thread: what reads the stored
+    // bytes, taken here (none when nothing is stored); decodeStored() on
+    // any thread; settle() back here, which keeps aside and logs what did
+    // not read.
+    using Reader = std::function<std::optional<QByteArray>()>;
+    Reader stored() const;
+    template <typename T>
+    static Decoded<T> decodeStored(const Reader& stored, const Decoder<T>& decode)
     {
         Decoded<T> result;
-        const std::optional<QJsonArray> array = readArray();
-        if (!array)
+        if (!stored)
             return result;
+        // A value of another kind reads as no array at all.
+        const QByteArray bytes = stored().value_or(QByteArray());
+        const std::optional<QJsonArray> array = parseArray(bytes);
+        if (!array) {
+            result.unreadable = true;
+            return result;
+        }
         for (const QJsonValue& element : *array) {
             if (std::optional<T> value = decode(element))
                 result.values.append(std::move(*value));
             else
                 ++result.dropped;
         }
-        if (result.dropped > 0)
+        return result;
+    }
+    template <typename T>
+    Decoded<T> settle(Decoded<T> result)
+    {
+        if (result.unreadable)
+            keepAside(QStringLiteral("unreadable"));
+        else if (result.dropped > 0)
             reportDropped(int(result.values.size()), result.dropped);
         return result;
     }
@@ -70,7 +99,7 @@ public:
 
 private:
     void writeLater(std::function<QJsonArray()> array);
-    std::optional<QJsonArray> readArray();
+    static std::optional<QJsonArray> parseArray(const QByteArray& bytes);
     void reportDropped(int loaded, int dropped);
     QString keepAside(const QString& reason);
 

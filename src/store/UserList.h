@@ -2,8 +2,15 @@
 
 #include "store/StoredJsonList.h"
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+#include <optional>
+#include <utility>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -23,10 +30,16 @@ public:
     UserListBase(UserDefaults& defaults, const Clock& clock, const QString& key, const QString& partialEvent,
                  QObject* parent = nullptr);
 
+    // How many times something needed the list before its read was done,
+    // and waited for it.
+    static int loadWaits();
+
 Q_SIGNALS:
     void changed();
 
 protected:
+    static void countLoadWait();
+
     const Clock& m_clock;
     StoredJsonList m_stored;
 };
@@ -37,10 +50,17 @@ class UserList : public UserListBase {
 public:
     using UserListBase::UserListBase;
 
-    const QList<Entry>& entries() const { return m_entries; }
+    // The list; while its read is under way (loadInBackground), it waits
+    // for the read first.
+    const QList<Entry>& entries() const
+    {
+        finishLoading();
+        return m_entries;
+    }
     // Replaces the list in memory; the owner's save writes it.
     void set(const QList<Entry>& entries)
     {
+        finishLoading();
         m_entries = entries;
         Q_EMIT changed();
     }
@@ -68,7 +88,53 @@ protected:
         return entries;
     }
 
+    // Reads the stored list on a worker thread: decoding megabytes of
+    // stored text costs the start nothing. `arrange` makes the list of what
+    // was read, on this thread. The list is set once it is read; whatever
+    // reads or changes it before then waits for the read, so nothing is
+    // ever written over a list not read yet.
+    void loadInBackground(const StoredJsonList::Decoder<Entry>& decode,
+                          std::function<QList<Entry>(QList<Entry>)> arrange)
+    {
+        finishLoading();
+        m_arrange = std::move(arrange);
+        m_loading = QtConcurrent::run(&StoredJsonList::decodeStored<Entry>, m_stored.stored(), decode);
+        // Told by an event, never from inside the future's own calls: a
+        // wait there would wait for itself.
+        m_loaded = std::make_unique<QFutureWatcher<StoredJsonList::Decoded<Entry>>>();
+        QObject::connect(m_loaded.get(), &QFutureWatcherBase::finished, this, [this] { finishLoading(); });
+        m_loaded->setFuture(m_loading);
+    }
+    // Takes in a read under way, waiting for it when it is not done yet.
+    void finishLoading() const
+    {
+        auto* self = const_cast<UserList*>(this);
+        if (std::optional<StoredJsonList::Decoded<Entry>> read = self->takeRead()) {
+            self->m_entries = m_arrange(std::move(read->values));
+            Q_EMIT self->changed();
+        }
+    }
+    // A list let go of before its read was taken in still keeps aside what
+    // did not read.
+    ~UserList() override { takeRead(); }
+
+private:
+    // The read under way, once done, with what did not read kept aside;
+    // none when no read is under way.
+    std::optional<StoredJsonList::Decoded<Entry>> takeRead()
+    {
+        if (!m_loading.isValid())
+            return std::nullopt;
+        if (!m_loading.isFinished())
+            countLoadWait();
+        const QFuture<StoredJsonList::Decoded<Entry>> loading = std::exchange(m_loading, {});
+        return m_stored.settle(loading.result());
+    }
+
     QList<Entry> m_entries;
+    QFuture<StoredJsonList::Decoded<Entry>> m_loading;
+    std::unique_ptr<QFutureWatcher<StoredJsonList::Decoded<Entry>>> m_loaded;
+    std::function<QList<Entry>(QList<Entry>)> m_arrange;
 };
 
 } // namespace quorvane

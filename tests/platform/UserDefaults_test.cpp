@@ -594,6 +594,42 @@ TEST_F(UserDefaultsTest, LongValuesLiveInFilesOfTheirOwnWrittenOnlyWhenTheyChang
     EXPECT_EQ(UserDefaults(path()).dataValue(QStringLiteral("pinnedItems")), QByteArrayLiteral("[]"));
 }
 
+// A long data value in a file of its own is read only when it is wanted,
+// on the thread that wants it: a start with megabytes of snippets reads
+// none of them on the GUI thread. A small change writes it not again.
+TEST_F(UserDefaultsTest, ALongDataValueIsReadWhereAndWhenItIsWanted)
+{
+    const QByteArray library = longBytes(2 * 1024 * 1024, 's');
+    {
+        UserDefaults d(path());
+        d.set(QStringLiteral("pinnedItems"), library);
+        d.flush();
+    }
+    UserDefaults d(path());
+    WorkLog work(d);
+    EXPECT_TRUE(d.contains(QStringLiteral("pinnedItems")));
+    const auto read = d.dataReader(QStringLiteral("pinnedItems"));
+    EXPECT_TRUE(work.entries().isEmpty()) << "read before it was wanted";
+    std::optional<QByteArray> elsewhere;
+    QThread* reader = QThread::create([&] { elsewhere = read(); });
+    reader->start();
+    ASSERT_TRUE(reader->wait(test::patienceMs));
+    delete reader;
+    EXPECT_EQ(elsewhere, library);
+    ASSERT_EQ(work.entries().size(), 1);
+    EXPECT_EQ(work.entries().first().work, SettingsWork::valueMade);
+    EXPECT_FALSE(work.entries().first().onCallersThread);
+    // Read once: asked again here, it is not read again.
+    EXPECT_EQ(d.dataValue(QStringLiteral("pinnedItems")), library);
+    EXPECT_EQ(work.entries().size(), 1);
+
+    work.clear();
+    d.set(QStringLiteral("small"), 1);
+    d.flush();
+    EXPECT_EQ(work.filesWritten(), QStringList{QStringLiteral("settings.json")});
+    EXPECT_EQ(UserDefaults(path()).dataValue(QStringLiteral("pinnedItems")), library);
+}
+
 // A settings file of one document, as earlier versions wrote it, reads as
 // it is; its long values move to files of their own with the next write.
 TEST_F(UserDefaultsTest, AFileOfOneDocumentIsReadAndItsLongValuesMoveOutAtTheNextWrite)

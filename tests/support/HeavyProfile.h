@@ -132,7 +132,12 @@ public:
             item.timestamp = now.addSecs(-60 * i);
             history.append(item);
         }
-        HistoryFile(supportDir + QStringLiteral("/ClipboardHistory")).save(history);
+        HistoryFile historyFile(supportDir + QStringLiteral("/ClipboardHistory"));
+        historyFile.save(history);
+        // The long texts go to files of their own first; the history names
+        // them once they are on disk.
+        historyFile.waitForTexts();
+        historyFile.save(history);
 
         QuickPinList pins(defaults, clock);
         pins.set({QuickPin::make(json, now), QuickPin::make(QStringLiteral("a short pin"), now)});

@@ -51,7 +51,14 @@ public:
         UserDefaults defaults(settingsPath());
         HeavyProfile::write(size, supportDir(), defaults);
     }
-    ~ProgramOnProfile() { quit(); }
+    ~ProgramOnProfile()
+    {
+        quit();
+        // The program leaves these to the end of the process; a test ends
+        // them before the next program.
+        releaseProcessSingletons();
+        m_defaults.reset();
+    }
 
     const HeavyProfile::Size& size() const { return m_size; }
     QString supportDir() const { return m_dir.path() + QStringLiteral("/support"); }
@@ -76,17 +83,17 @@ public:
     bool started() const
     {
         return m_app && store() && !store()->isHistoryLoading() && BoardStore::exists()
-            && !BoardStore::shared().boards().isEmpty();
+            && BoardStore::shared().isLoaded();
     }
-    // As the program ends: what waits to be written is written.
+    // As the program ends on Quit: copies under way stop, what waits to be
+    // written is written, and what the program put together goes.
     void quit()
     {
         if (!m_app)
             return;
+        m_app->abandonBoardCopies();
         m_app->completePendingWrites();
         m_app.reset();
-        releaseProcessSingletons();
-        m_defaults.reset();
     }
 
     AppDelegate* app() const { return m_app.get(); }
