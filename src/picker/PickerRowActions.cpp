@@ -169,9 +169,9 @@ void PickerRowActions::togglePin(const ClipboardItem& item)
         return;
     // Asked at the moment of the press, so a double click cannot pin twice.
     if (m_manager.isPinned(item.content))
-        m_manager.unpinContent(item.content.toString());
+        m_manager.unpinContent(item.content);
     else
-        m_manager.pinItem(item.content.toString());
+        m_manager.pinItem(item.content);
 }
 
 void PickerRowActions::removePin(const QUuid& pinId)

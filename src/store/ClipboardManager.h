@@ -171,12 +171,14 @@ public:
     void saveQuickPins();
     // Pins a text at the top unless a pin of it exists already.
     void pinItem(const QString& content);
+    void pinItem(const ItemText& content);
     bool isPinned(const QString& content) const;
     bool isPinned(const ItemText& content) const;
     // Unpinning, from a pin row (by id) or a history row (the first pin of
     // its text); both save.
     void removeQuickPin(const QUuid& id);
     void unpinContent(const QString& content);
+    void unpinContent(const ItemText& content);
 
     // --- Snippets --------------------------------------------------------
 

@@ -11,6 +11,8 @@ void ClipboardManager::saveQuickPins() { m_quickPins.save(); }
 
 void ClipboardManager::pinItem(const QString& content) { m_quickPins.pin(content); }
 
+void ClipboardManager::pinItem(const ItemText& content) { m_quickPins.pin(content); }
+
 bool ClipboardManager::isPinned(const QString& content) const { return m_quickPins.isPinned(content); }
 
 bool ClipboardManager::isPinned(const ItemText& content) const { return m_quickPins.isPinned(content); }
@@ -18,6 +20,8 @@ bool ClipboardManager::isPinned(const ItemText& content) const { return m_quickP
 void ClipboardManager::removeQuickPin(const QUuid& id) { m_quickPins.remove(id); }
 
 void ClipboardManager::unpinContent(const QString& content) { m_quickPins.unpinContent(content); }
+
+void ClipboardManager::unpinContent(const ItemText& content) { m_quickPins.unpinContent(content); }
 
 void ClipboardManager::setPinnedItems(const QList<PinnedSnippet>& snippets) { m_snippets.set(snippets); }
 

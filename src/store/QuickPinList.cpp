@@ -107,16 +107,37 @@ bool QuickPinList::isPinned(const QString& content) const
     return isPinned(ItemText::sharing(content));
 }
 
-bool QuickPinList::isPinned(const ItemText& content) const
+void QuickPinList::pin(const ItemText& content)
 {
     finishLoading();
+    const Answer& answer = answerOf(content);
+    if (indexOf(answer.hash, answer.size, content) >= 0)
+        return;
+    const QuickPin made = QuickPin::make(content.toString(), m_clock.now());
+    // A Latin-1 text is its own canonical form, whose hash the row has.
+    const TextKey key = content.isLatin1() ? TextKey{ItemText::sharing(made.content), answer.hash} : keyOf(made.content);
+    m_madeKeys.insert(made.id, {made.content, key});
+    QList<QuickPin> pins = entries();
+    pins.prepend(made);
+    set(pins);
+    save();
+}
+
+QuickPinList::Answer& QuickPinList::answerOf(const ItemText& content) const
+{
     // The asking text is read whole once for as long as it lives; after a
     // change of the pins, only its length and hash are compared again
     // (and its characters with a pin's of the same length and hash).
-    Answer& answer = m_answers.of(content, [](const ItemText& text) {
+    return m_answers.of(content, [](const ItemText& text) {
         const ItemText canonical = HistoryIndex::canonical(text);
         return Answer{HistoryIndex::textHash(canonical), canonical.size()};
     });
+}
+
+bool QuickPinList::isPinned(const ItemText& content) const
+{
+    finishLoading();
+    Answer& answer = answerOf(content);
     if (answer.version != m_version) {
         answer.pinned = indexOf(answer.hash, answer.size, content) >= 0;
         answer.version = m_version;
@@ -138,6 +159,16 @@ void QuickPinList::unpinContent(const QString& content)
     // The first pin of the text, and that pin only: a second pin of the
     // same text (brought by a backup) stays until it is unpinned in turn.
     const qsizetype first = indexOf(keyOf(content));
+    if (first < 0)
+        return;
+    remove(m_keyed.at(first).id);
+}
+
+void QuickPinList::unpinContent(const ItemText& content)
+{
+    finishLoading();
+    const Answer& answer = answerOf(content);
+    const qsizetype first = indexOf(answer.hash, answer.size, content);
     if (first < 0)
         return;
     remove(m_keyed.at(first).id);

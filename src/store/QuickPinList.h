@@ -41,6 +41,11 @@ public:
     void remove(const QUuid& id);
     // Removes the first pin of the text and saves.
     void unpinContent(const QString& content);
+    // Pin and unpin as a history row holds its text: the key the row's
+    // question made is the pin's, and a Latin-1 text is decoded only for
+    // the pin itself.
+    void pin(const ItemText& content);
+    void unpinContent(const ItemText& content);
 
 private:
     // A text as pins are told apart: its canonical form (sharing the text
@@ -81,6 +86,9 @@ private:
     QList<PinKey> m_keys;    // by position in m_keyed
     // Of a pin being added: made before its list is set.
     QHash<QUuid, PinKey> m_madeKeys;
+    // The asking text's answer, its key made once.
+    Answer& answerOf(const ItemText& content) const;
+
     quint64 m_version = 1;
     mutable TextMemo<Answer> m_answers;
 };

@@ -161,6 +161,47 @@ TEST_F(QuickPinsTest, RowsFollowThePinsWithoutALongPinPutInCanonicalFormAgain)
     EXPECT_EQ(pinnedRows(), QStringList());
 }
 
+// A history row pins and unpins its own text as it holds it: the key its
+// question made is the pin's, so a long text is put in canonical form once
+// for its row, not again for the press, in either form of a text.
+TEST_F(QuickPinsTest, ARowPinsAndUnpinsItsTextWithTheKeyItsQuestionMade)
+{
+    const struct {
+        const char* form;
+        QString text;
+    } rows[] = {
+        {"latin-1", QStringLiteral("caf\u00e9 au lait\n").repeated(300 * 1000)},
+        {"beyond latin-1", QStringLiteral("Caf\u00e9 5 \u20ac\n").repeated(300 * 1000)},
+    };
+    auto store = makeStore();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.form);
+        const ItemText text(row.text);
+        ASSERT_EQ(text.isLatin1(), QString::fromLatin1(row.form) == QStringLiteral("latin-1"));
+        EXPECT_FALSE(store->isPinned(text));
+        const quint64 asked = PerceivedText::normalizedUnits();
+        store->pinItem(text);
+        EXPECT_TRUE(store->isPinned(text));
+        // Pinned twice is pinned once.
+        store->pinItem(text);
+        EXPECT_EQ(store->quickPins().size(), 1);
+        store->unpinContent(text);
+        EXPECT_FALSE(store->isPinned(text));
+        EXPECT_TRUE(store->quickPins().isEmpty());
+        // A Latin-1 text is its own canonical form: nothing made for it;
+        // another, once for its pin.
+        const quint64 allowed = text.isLatin1() ? 0 : quint64(row.text.size()) + 1000;
+        EXPECT_LE(PerceivedText::normalizedUnits() - asked, allowed);
+
+        // The same pin as a plain string sees it.
+        store->pinItem(text);
+        EXPECT_TRUE(store->isPinned(row.text));
+        EXPECT_EQ(store->quickPins().first().content, row.text);
+        store->unpinContent(row.text);
+        EXPECT_FALSE(store->isPinned(text));
+    }
+}
+
 TEST_F(QuickPinsTest, UnpinningByTextRemovesTheFirstPinOfItOnly)
 {
     auto store = makeStore();
