@@ -19,17 +19,8 @@ using namespace quorvane;
 
 namespace {
 
-// The settings kept in a file, as the program keeps them: a change is
-// written as it is in use.
-bench::QuietStore::Options inAFile()
-{
-    bench::QuietStore::Options options;
-    options.settingsFile = true;
-    return options;
-}
-
 struct Fixture : bench::QuietStore {
-    explicit Fixture(int excluded) : bench::QuietStore(inAFile())
+    explicit Fixture(int excluded) : bench::QuietStore(bench::QuietStore::settingsInAFile())
     {
         StoreSettings settings = store.settings();
         for (int i = 0; i < excluded; ++i)

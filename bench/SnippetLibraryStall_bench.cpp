@@ -23,13 +23,6 @@ using namespace quorvane;
 
 namespace {
 
-bench::QuietStore::Options inAFile()
-{
-    bench::QuietStore::Options options;
-    options.settingsFile = true;
-    return options;
-}
-
 // A minified JSON list of records on one line, `size` characters long.
 QString oneLineJson(qsizetype size)
 {
@@ -64,7 +57,7 @@ QList<PinnedSnippet> library(int small, double bigMegabytes)
 }
 
 struct Store : bench::QuietStore {
-    Store(int small, double bigMegabytes) : bench::QuietStore(inAFile())
+    Store(int small, double bigMegabytes) : bench::QuietStore(bench::QuietStore::settingsInAFile())
     {
         store.setPinnedItems(library(small, bigMegabytes));
         store.savePinnedItems();
@@ -149,7 +142,7 @@ BENCHMARK(BM_SnippetDeletedInSettings)->Args({100, 0})->Args({3000, 0})->Args({3
 void BM_SnippetDeletedInPicker(benchmark::State& state)
 {
     struct Picker : bench::QuietPicker {
-        Picker(int count, double bigMegabytes) : bench::QuietPicker(inAFile())
+        Picker(int count, double bigMegabytes) : bench::QuietPicker(bench::QuietStore::settingsInAFile())
         {
             store.setPinnedItems(library(count, bigMegabytes));
             store.savePinnedItems();

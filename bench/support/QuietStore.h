@@ -41,6 +41,15 @@ public:
         bool settingsFile = false;
     };
 
+    // The settings kept in a file, as the program keeps them: a change is
+    // written as it is in use.
+    static Options settingsInAFile()
+    {
+        Options options;
+        options.settingsFile = true;
+        return options;
+    }
+
     QuietStore() : QuietStore(Options{}) {}
     explicit QuietStore(const Options& options)
         : defaults(options.settingsFile ? dir.filePath(QStringLiteral("settings.json")) : QString())

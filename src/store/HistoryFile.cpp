@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/BatchedFileWriter.h"
+#include "platform/FolderSweep.h"
 #include "platform/HeapPolicy.h"
 #include "platform/ImageHandle.h"
 #include "platform/PrivateFolder.h"
@@ -932,23 +933,9 @@ bool HistoryFile::isNamedBySetAsideCopy(const QFileInfo& entry)
 
 int HistoryFile::removeOrphans(const QSet<QString>& validNames)
 {
-    const QDir dir(imagesDir());
-    if (!dir.exists())
-        return 0;
-    const auto namedBySetAsideCopy = [this](const QFileInfo& entry) { return isNamedBySetAsideCopy(entry); };
-    int removed = 0;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo& entry : entries) {
-        if (validNames.contains(entry.fileName()) || namedBySetAsideCopy(entry))
-            continue;
-        // A link goes, never what it points to.
-        const bool ok = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
-                                                             : QFile::remove(entry.filePath());
-        if (ok)
-            ++removed;
-    }
-    return removed;
+    return sweepFolder(imagesDir(), [&](const QFileInfo& entry) {
+        return validNames.contains(entry.fileName()) || isNamedBySetAsideCopy(entry);
+    });
 }
 
 QList<HistoryFile::ImageCheck> HistoryFile::checkImages(const QList<ClipboardItem>& items)

@@ -1,6 +1,7 @@
 #include "store/HistoryTexts.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/FolderSweep.h"
 #include "platform/PrivateFolder.h"
 #include "store/DiagnosticLogger.h"
 #include "store/JsonLongString.h"
@@ -224,9 +225,6 @@ void HistoryTexts::keepOnly(const QSet<QUuid>& ids)
 
 int HistoryTexts::removeUnnamed(const QSet<QString>& named, const std::function<bool(const QFileInfo&)>& spare)
 {
-    const QDir dir(m_folder);
-    if (!dir.exists())
-        return 0;
     QSet<QString> kept = named;
     {
         std::lock_guard lock(m_mutex);
@@ -235,19 +233,10 @@ int HistoryTexts::removeUnnamed(const QSet<QString>& named, const std::function<
         if (m_current)
             kept.insert(m_current->fileName);
     }
-    int removed = 0;
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo& entry : entries) {
+    return sweepFolder(m_folder, [&](const QFileInfo& entry) {
         // A hidden name may be a write under way, given its name for the rename.
-        if (kept.contains(entry.fileName()) || entry.fileName().startsWith(QLatin1Char('.')) || spare(entry))
-            continue;
-        // A link goes, never what it points to.
-        const bool ok = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
-                                                             : QFile::remove(entry.filePath());
-        if (ok)
-            ++removed;
-    }
-    return removed;
+        return kept.contains(entry.fileName()) || entry.fileName().startsWith(QLatin1Char('.')) || spare(entry);
+    });
 }
 
 void HistoryTexts::removeLeftovers()

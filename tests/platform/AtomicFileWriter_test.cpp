@@ -1,5 +1,6 @@
 #include "FullDisk.h"
 #include "platform/AtomicFileWriter.h"
+#include "FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,14 +10,9 @@
 #include <gtest/gtest.h>
 
 using namespace quorvane;
+using namespace quorvane::test;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A device with room for `room` bytes: a write that does not fit stores
 // what fits and reports the short count, as write(2) does on a full disk.

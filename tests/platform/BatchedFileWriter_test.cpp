@@ -3,6 +3,7 @@
 // link cannot reach.
 #include "FullDisk.h"
 #include "platform/BatchedFileWriter.h"
+#include "FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,21 +13,9 @@
 #include <sys/stat.h>
 
 using namespace quorvane;
+using namespace quorvane::test;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 struct stat statOf(const QString& path)
 {

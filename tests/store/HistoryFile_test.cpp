@@ -3,6 +3,7 @@
 #include "store/DiagnosticLogger.h"
 #include "store/HistoryFile.h"
 #include "store/PersistentClipboardItem.h"
+#include "FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace quorvane;
+using namespace quorvane::test;
 
 namespace {
 
@@ -30,19 +32,6 @@ QImage picture(QSize size, QColor color)
 ClipboardItem imageItem(QSize size = {200, 100}, QColor color = Qt::cyan)
 {
     return ClipboardItem::makeImage(ImageHandle::fromImage(picture(size, color)));
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QJsonObject textRecord(const QString& text)

@@ -11,6 +11,7 @@
 #include "store/DiagnosticLogger.h"
 #include "store/HistoryFile.h"
 #include "store/PersistentClipboardItem.h"
+#include "FileBytes.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,19 +34,6 @@ using namespace quorvane;
 using namespace quorvane::test;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A long text of every kind of character the file must keep: escapes,
 // letters beyond Latin-1, a pair, and a lone half.

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "store/DiagnosticLogger.h"
 #include "store/HistoryFile.h"
+#include "FileBytes.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -16,12 +17,6 @@ using namespace quorvane;
 using namespace quorvane::test;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // What the item's record holds, as the history file writes it.
 QJsonObject recordOf(const ClipboardItem& item)
